@@ -1,0 +1,12 @@
+// Chat lines go out in IS_MST, whose Msg holds 63 characters and a zero byte.
+#pragma once
+
+#include "insim.h"
+
+// Writes `head` followed by `value` into Msg, both as plain bytes (a "%" means
+// nothing), cut after the 63rd character and zero-terminated. Bytes after the
+// zero are left as they were.
+void write_chat_line(IS_MST& mst, const char* head, const char* value = "");
+
+// A zero-filled IS_MST record with its Size and Type set.
+IS_MST make_chat_record();

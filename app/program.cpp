@@ -1,0 +1,73 @@
+#include "program.h"
+
+#include <iostream>
+
+#include "chat_line.h"
+
+namespace {
+
+constexpr const char* SEPARATOR = "/msg ^3>>^7-----------------------------------------^3<<";
+
+// Reacts to one packet; every type not listed passes without reaction.
+void dispatch(CInSim& insim, const Settings& settings) {
+    switch (insim.packet_type()) {
+    case TYPE_MSO:
+        // Chat commands arrive here.
+        break;
+    case TYPE_NCN:
+        // The welcome panel arrives here.
+        break;
+    default:
+        break;
+    }
+    (void)settings;
+}
+
+}  // namespace
+
+void print_banner(const IS_VER& verPack) {
+    std::size_t len = 0;
+    while (len < sizeof verPack.Version && verPack.Version[len] != '\0') ++len;
+    std::cout << std::endl << std::endl;
+    std::cout << "*Facebook: Orvandel Tovek" << std::endl << std::endl;
+    std::cout << "*Facebook from our team: Pelmar Team #1" << std::endl << std::endl;
+    std::cout << "*Connected to LFS version: ";
+    std::cout.write(verPack.Version, static_cast<std::streamsize>(len));
+    std::cout << ", InSim created with the version: " << static_cast<unsigned>(verPack.InSimVer) << std::endl;
+}
+
+void send_greeting(CInSim& insim, const Settings& settings) {
+    IS_MST mst_inicio = make_chat_record();
+    const char* const lines[][2] = {
+        {SEPARATOR, ""},
+        {"/msg ^1>> ^7Vistrelle by ^3Orvandel Tovek ^7 is activated", ""},
+        {"/msg ^1>> ^7Commands available: ^3!fb !web !luz !r1 !r0", ""},
+        {"/msg ^1>> ^7Our facebook is: ^7", settings.facebook_text},
+        {"/msg ^1>> ^7Web page: ^3", settings.web_text},
+        {SEPARATOR, ""},
+    };
+    for (const auto& line : lines) {
+        write_chat_line(mst_inicio, line[0], line[1]);
+        insim.write_packet(&mst_inicio);
+    }
+}
+
+int run_program(CInSim& insim, std::istream& myfile) {
+    const Settings settings = read_settings(myfile);
+    IS_VER verPack{};
+    if (insim.open_link(settings.host, port_number(settings.port), PROGRAM_NAME,
+                        settings.admin_password, &verPack, COMMAND_PREFIX, ISF_MCI,
+                        CAR_INFO_INTERVAL_MS) < 0) {
+        std::cerr << "*Failed to connect to Live For Speed" << std::endl;
+        return -1;
+    }
+    print_banner(verPack);
+    send_greeting(insim, settings);
+    for (;;) {
+        if (insim.read_packet() < 0) {
+            std::cerr << "*Failed to receive Live For Speed packages" << std::endl;
+            return -1;
+        }
+        dispatch(insim, settings);
+    }
+}

@@ -1,0 +1,17 @@
+// The program's spine: settings, link, banner, greeting, packet loop.
+#pragma once
+
+#include <istream>
+
+#include "cinsim.h"
+#include "settings.h"
+
+constexpr const char* PROGRAM_NAME = "^3Tovek^7DEV";
+constexpr char COMMAND_PREFIX = '!';
+constexpr std::uint16_t CAR_INFO_INTERVAL_MS = 1000;
+
+// Runs until reception fails; returns the exit status (-1 on both ways out).
+int run_program(CInSim& insim, std::istream& myfile);
+
+void print_banner(const IS_VER& verPack);
+void send_greeting(CInSim& insim, const Settings& settings);

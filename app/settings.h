@@ -1,0 +1,52 @@
+// The positional settings file: 36 lines, a line's number alone says what it
+// holds. A line of 100 or more characters keeps its first 99 and empties every
+// later value.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+
+constexpr std::size_t SETTING_MAX_LEN = 99;
+constexpr int SETTINGS_LINES = 36;
+constexpr const char* SETTINGS_FILE_NAME = "orvandel.tovek";
+
+using SettingText = char[SETTING_MAX_LEN + 1];
+
+struct Settings {
+    SettingText host;
+    SettingText port;
+    SettingText admin_password;
+    SettingText light_message;
+    SettingText facebook_text;
+    SettingText web_text;
+    SettingText welcome_extra_text;
+    SettingText info_line_1;
+    SettingText info_line_2;
+    SettingText info_line_3;
+    SettingText info_line_4;
+    SettingText info_line_5;
+    SettingText server_name;
+    SettingText panel_text_a;
+    SettingText panel_text_b;
+};
+
+// The 15 used lines in file order, with their names, for tools that explain a file.
+struct SettingSlot {
+    int line;
+    const char* name;
+    SettingText Settings::*field;
+};
+extern const SettingSlot SETTING_SLOTS[15];
+
+// How the reader ended: lines read whole, and where it stopped taking values.
+struct SettingsReport {
+    int lines_read = 0;  // lines taken before the stream failed (a long line counts)
+    int long_line = 0;   // the line of 100 or more characters that failed the stream, or 0
+};
+
+// Reads the 36 lines from `in`. Never throws; a failed stream yields empty values.
+Settings read_settings(std::istream& in, SettingsReport* report = nullptr);
+
+// The port as strtol base 10 reads it, clamped to 32-bit signed, low 16 bits.
+std::uint16_t port_number(const char* text);

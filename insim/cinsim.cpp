@@ -1,0 +1,141 @@
+#include "cinsim.h"
+
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+constexpr long WAIT_SECONDS = 5;
+
+void copy_text(char* field, std::size_t field_size, const char* text, std::size_t max_len) {
+    std::size_t n = 0;
+    while (n < max_len && n < field_size && text[n] != '\0') {
+        field[n] = text[n];
+        ++n;
+    }
+}
+
+}  // namespace
+
+CInSim::CInSim() : carry_count(0), fill_count(0), wait_timeout{} {
+    std::memset(carry_buf, 0, sizeof carry_buf);
+    std::memset(recv_buf, 0, sizeof recv_buf);
+    std::memset(current, 0, sizeof current);
+    FD_ZERO(&read_set);
+    FD_ZERO(&except_set);
+}
+
+int CInSim::open_link(const char* host, std::uint16_t port, const char* program_name,
+                      const char* admin_password, IS_VER* version, std::uint8_t prefix,
+                      std::uint16_t flags, std::uint16_t interval) {
+    if (!net::startup()) {
+        std::cout << "(CInSim)Critical: Cannot create socket" << std::endl;
+        return -1;
+    }
+    sock = net::open_tcp();
+    if (sock == NO_SOCKET) {
+        net::cleanup();
+        std::cerr << "(CInSim)Critical: Cannot get socket handle" << std::endl;
+        return -1;
+    }
+    if (!net::connect_to(sock, host, port)) {
+        drop_link();
+        std::cerr << "(CInSim)Critical: Cannot connect" << std::endl;
+        return -1;
+    }
+
+    IS_ISI isi_p;
+    std::memset(&isi_p, 0, sizeof isi_p);
+    isi_p.Size = sizeof(IS_ISI);
+    isi_p.Type = TYPE_ISI;
+    isi_p.ReqI = version != nullptr ? 1 : 0;
+    isi_p.Flags = flags;
+    isi_p.Prefix = prefix;
+    isi_p.Interval = interval;
+    // A 16-character password fills Admin with no zero byte; the name keeps its last byte 0.
+    copy_text(isi_p.Admin, sizeof isi_p.Admin, admin_password, sizeof isi_p.Admin);
+    copy_text(isi_p.IName, sizeof isi_p.IName, program_name, sizeof isi_p.IName - 1);
+    if (write_packet(&isi_p) < 0) {
+        drop_link();
+        return -1;
+    }
+
+    wait_timeout.tv_sec = WAIT_SECONDS;
+    wait_timeout.tv_usec = 0;
+    if (version == nullptr) return 0;
+
+    if (read_packet() == 0 && packet_type() == TYPE_VER) {
+        std::memcpy(version, current, sizeof(IS_VER));
+        return 0;
+    }
+    if (close_link() < 0) drop_link();
+    return -1;
+}
+
+void CInSim::drop_link() {
+    net::close(sock);
+    sock = NO_SOCKET;
+    net::cleanup();
+}
+
+// The packet handed out last still heads the receive buffer; the bytes after
+// it move to the head through the carry-over buffer.
+void CInSim::discard_handed_out() {
+    std::uint32_t s = recv_buf[0];
+    if (fill_count == 0 || fill_count < s) return;
+    carry_count = fill_count - s;
+    std::memcpy(carry_buf, recv_buf + s, carry_count);
+    std::memset(recv_buf, 0, sizeof recv_buf);
+    std::memcpy(recv_buf, carry_buf, carry_count);
+    fill_count = carry_count;
+}
+
+int CInSim::read_packet() {
+    for (;;) {
+        discard_handed_out();
+        // A Size of 0 would consume nothing: the stream can no longer be framed.
+        if (fill_count > 0 && recv_buf[0] == 0) return -1;
+        while (fill_count == 0 || fill_count < recv_buf[0]) {
+            switch (net::wait_for(sock, read_set, except_set, wait_timeout)) {
+            case net::Wait::timed_out:
+                continue;
+            case net::Wait::failed:
+            case net::Wait::exception:
+                return -1;
+            case net::Wait::readable:
+                break;
+            }
+            long got = net::receive(sock, recv_buf + fill_count, BUFFER_SIZE - fill_count);
+            if (got == 0) return -2;
+            if (got < 0) return -1;
+            fill_count += static_cast<std::uint32_t>(got);
+            if (recv_buf[0] == 0) return -1;
+        }
+        std::memcpy(current, recv_buf, recv_buf[0]);
+
+        const bool keep_alive = current[1] == TYPE_TINY && current[3] == TINY_NONE;
+        if (!keep_alive) return 0;
+        IS_TINY keepalive{sizeof(IS_TINY), TYPE_TINY, 0, TINY_NONE};
+        if (write_packet(&keepalive) < 0) return -1;
+    }
+}
+
+std::uint8_t CInSim::packet_type() const { return current[1]; }
+
+const unsigned char* CInSim::packet_data() const {
+    return current[1] != 0 ? current : nullptr;
+}
+
+int CInSim::write_packet(void* record) {
+    auto* bytes = static_cast<unsigned char*>(record);
+    std::lock_guard<std::mutex> hold(send_lock);
+    if (bytes[1] == TYPE_BTN) bytes[0] = button_size(reinterpret_cast<const char*>(bytes + BTN_HEADER_SIZE));
+    return net::send_all(sock, bytes, bytes[0]) ? 0 : -1;
+}
+
+int CInSim::close_link() {
+    IS_TINY cl_packet{sizeof(IS_TINY), TYPE_TINY, 0, TINY_CLOSE};
+    if (write_packet(&cl_packet) < 0) return -1;
+    drop_link();
+    return 0;
+}

@@ -1,0 +1,58 @@
+// The one InSim link to the simulator: connect and identify, cut the incoming
+// stream into packets by their Size byte, answer keep-alives, send under a
+// lock, close with a close request.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "insim.h"
+#include "net.h"
+
+class CInSim {
+public:
+    static constexpr std::size_t BUFFER_SIZE = 512;
+
+    CInSim();
+    CInSim(const CInSim&) = delete;
+    CInSim& operator=(const CInSim&) = delete;
+
+    // 0 when connected (and, given `version`, its IS_VER copied there); -1 on
+    // every failure, with the link left closed.
+    int open_link(const char* host, std::uint16_t port, const char* program_name,
+                  const char* admin_password, IS_VER* version, std::uint8_t prefix,
+                  std::uint16_t flags, std::uint16_t interval);
+
+    // Blocks until one whole packet is current. 0 on success, -1 on an error
+    // (of the wait, the receive, a keep-alive answer, or an unframeable Size
+    // of 0), -2 when the simulator closed the link.
+    int read_packet();
+
+    std::uint8_t packet_type() const;
+    // The current packet, read in place until the next read_packet; null
+    // before any packet arrived.
+    const unsigned char* packet_data() const;
+
+    // Sends the record's first Size bytes; for an IS_BTN it first sets Size by
+    // the size rule. 0 when sent, -1 when the send fails.
+    int write_packet(void* record);
+
+    // Sends the close request and closes. -1 (and nothing closed) when the
+    // request cannot be sent.
+    int close_link();
+
+private:
+    void drop_link();
+    void discard_handed_out();
+
+    socket_handle sock = NO_SOCKET;
+    unsigned char carry_buf[BUFFER_SIZE];
+    std::uint32_t carry_count;
+    unsigned char recv_buf[BUFFER_SIZE];
+    std::uint32_t fill_count;
+    unsigned char current[BUFFER_SIZE];
+    fd_set read_set;
+    fd_set except_set;
+    timeval wait_timeout;
+    std::mutex send_lock;
+};

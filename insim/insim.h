@@ -1,0 +1,203 @@
+// Byte layouts of every InSim packet this add-on builds or reads.
+//
+// Wire conventions: a packet is a packed run of bytes; byte 0 (Size) is the
+// whole length in bytes as a plain count, byte 1 the type, byte 2 the request
+// id. 16-bit fields are little-endian. Every record we build starts all zero.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Packet type numbers (byte 1).
+enum : std::uint8_t {
+    TYPE_ISI = 1,
+    TYPE_VER = 2,
+    TYPE_TINY = 3,
+    TYPE_MSO = 11,
+    TYPE_MST = 13,
+    TYPE_NCN = 18,
+    TYPE_BFN = 42,
+    TYPE_BTN = 45,
+};
+
+// SubT of IS_TINY.
+constexpr std::uint8_t TINY_NONE = 0;   // keep-alive
+constexpr std::uint8_t TINY_CLOSE = 2;  // close the InSim link
+// SubT of IS_BFN.
+constexpr std::uint8_t BFN_DEL_BTN = 0;
+// Flags of IS_ISI.
+constexpr std::uint16_t ISF_MCI = 32;
+// BStyle of IS_BTN.
+constexpr std::uint8_t ISB_LIGHT = 16;
+constexpr std::uint8_t ISB_DARK = 32;
+// UCID of IS_BTN and IS_BFN meaning every connection.
+constexpr std::uint8_t UCID_ALL = 255;
+
+// Buttons and deletions always carry request id 1.
+constexpr std::uint8_t BUTTON_REQI = 1;
+
+constexpr std::size_t BTN_HEADER_SIZE = 12;
+constexpr std::size_t BTN_TEXT_SIZE = 240;
+constexpr std::size_t MST_MSG_SIZE = 64;
+
+#pragma pack(push, 1)
+
+//  0        1        2        3
+// +--------+--------+--------+--------+
+// |  Size  |  Type  |  ReqI  |  Zero  |
+// +--------+--------+--------+--------+
+// |     UDPPort     |      Flags      |  4
+// +--------+--------+--------+--------+
+// |InSimVer| Prefix |    Interval     |  8
+// +--------+--------+--------+--------+
+// |        Admin[16]                  | 12
+// |        IName[16]                  | 28
+// +-----------------------------------+ 44
+struct IS_ISI {
+    std::uint8_t Size;
+    std::uint8_t Type;
+    std::uint8_t ReqI;
+    std::uint8_t Zero;
+    std::uint16_t UDPPort;
+    std::uint16_t Flags;
+    std::uint8_t InSimVer;
+    std::uint8_t Prefix;
+    std::uint16_t Interval;
+    char Admin[16];
+    char IName[16];
+};
+
+// +--------+--------+--------+--------+
+// |  Size  |  Type  |  ReqI  |  Zero  |  0
+// |        Version[8]                 |  4
+// |        Product[6]        |InSimVer|  12, 18 (u16)
+// +--------------------------+--------+ 20
+struct IS_VER {
+    std::uint8_t Size;
+    std::uint8_t Type;
+    std::uint8_t ReqI;
+    std::uint8_t Zero;
+    char Version[8];
+    char Product[6];
+    std::uint16_t InSimVer;
+};
+
+// +--------+--------+--------+--------+
+// |  Size  |  Type  |  ReqI  |  SubT  |  4
+// +--------+--------+--------+--------+
+struct IS_TINY {
+    std::uint8_t Size;
+    std::uint8_t Type;
+    std::uint8_t ReqI;
+    std::uint8_t SubT;
+};
+
+// +--------+--------+--------+--------+
+// |  Size  |  Type  |  ReqI  |  Zero  |  0
+// |  UCID  |  PLID  |UserType|TextStart| 4
+// |  Msg ... to the end of the packet |  8
+// +-----------------------------------+ Size (at most 255)
+struct IS_MSO {
+    std::uint8_t Size;
+    std::uint8_t Type;
+    std::uint8_t ReqI;
+    std::uint8_t Zero;
+    std::uint8_t UCID;
+    std::uint8_t PLID;
+    std::uint8_t UserType;
+    std::uint8_t TextStart;
+    char Msg[247];
+};
+
+// +--------+--------+--------+--------+
+// |  Size  |  Type  |  ReqI  |  Zero  |  0
+// |  Msg[64], zero-terminated         |  4
+// +-----------------------------------+ 68
+struct IS_MST {
+    std::uint8_t Size;
+    std::uint8_t Type;
+    std::uint8_t ReqI;
+    std::uint8_t Zero;
+    char Msg[MST_MSG_SIZE];
+};
+
+// +--------+--------+--------+--------+
+// |  Size  |  Type  |  ReqI  |  UCID  |  0
+// |  UName[24]                        |  4
+// |  PName[24]                        | 28
+// |  further fields, not read         | 52
+// +-----------------------------------+ Size
+struct IS_NCN {
+    std::uint8_t Size;
+    std::uint8_t Type;
+    std::uint8_t ReqI;
+    std::uint8_t UCID;
+    char UName[24];
+    char PName[24];
+};
+
+// +--------+--------+--------+--------+
+// |  Size  |  Type  |  ReqI  |  SubT  |  0
+// |  UCID  |ClickID |  unused (0, 0)  |  4
+// +--------+--------+--------+--------+  8
+struct IS_BFN {
+    std::uint8_t Size;
+    std::uint8_t Type;
+    std::uint8_t ReqI;
+    std::uint8_t SubT;
+    std::uint8_t UCID;
+    std::uint8_t ClickID;
+    std::uint8_t Unused[2];
+};
+
+// +--------+--------+--------+--------+
+// |  Size  |  Type  |  ReqI  |  UCID  |  0
+// |ClickID |  Inst  | BStyle | TypeIn |  4
+// |   L    |   T    |   W    |   H    |  8
+// |  Text[240]: text, then zero bytes  | 12
+// +-----------------------------------+ Size (12 to 252, by the size rule)
+struct IS_BTN {
+    std::uint8_t Size;
+    std::uint8_t Type;
+    std::uint8_t ReqI;
+    std::uint8_t UCID;
+    std::uint8_t ClickID;
+    std::uint8_t Inst;
+    std::uint8_t BStyle;
+    std::uint8_t TypeIn;
+    std::uint8_t L;
+    std::uint8_t T;
+    std::uint8_t W;
+    std::uint8_t H;
+    char Text[BTN_TEXT_SIZE];
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(IS_ISI) == 44, "IS_ISI is 44 bytes");
+static_assert(offsetof(IS_ISI, UDPPort) == 4 && offsetof(IS_ISI, Flags) == 6, "IS_ISI ports");
+static_assert(offsetof(IS_ISI, InSimVer) == 8 && offsetof(IS_ISI, Prefix) == 9, "IS_ISI bytes");
+static_assert(offsetof(IS_ISI, Interval) == 10 && offsetof(IS_ISI, Admin) == 12, "IS_ISI interval");
+static_assert(offsetof(IS_ISI, IName) == 28, "IS_ISI name");
+static_assert(sizeof(IS_VER) == 20, "IS_VER is 20 bytes");
+static_assert(offsetof(IS_VER, Version) == 4 && offsetof(IS_VER, Product) == 12, "IS_VER texts");
+static_assert(offsetof(IS_VER, InSimVer) == 18, "IS_VER InSimVer");
+static_assert(sizeof(IS_TINY) == 4 && offsetof(IS_TINY, SubT) == 3, "IS_TINY");
+static_assert(offsetof(IS_MSO, TextStart) == 7 && offsetof(IS_MSO, Msg) == 8, "IS_MSO");
+static_assert(sizeof(IS_MSO) == 255, "IS_MSO at its largest");
+static_assert(sizeof(IS_MST) == 68 && offsetof(IS_MST, Msg) == 4, "IS_MST");
+static_assert(offsetof(IS_NCN, UName) == 4 && offsetof(IS_NCN, PName) == 28, "IS_NCN");
+static_assert(sizeof(IS_NCN) == 52, "IS_NCN fields we know");
+static_assert(sizeof(IS_BFN) == 8 && offsetof(IS_BFN, ClickID) == 5, "IS_BFN");
+static_assert(offsetof(IS_BTN, ClickID) == 4 && offsetof(IS_BTN, BStyle) == 6, "IS_BTN style");
+static_assert(offsetof(IS_BTN, L) == 8 && offsetof(IS_BTN, H) == 11, "IS_BTN box");
+static_assert(offsetof(IS_BTN, Text) == BTN_HEADER_SIZE && sizeof(IS_BTN) == 252, "IS_BTN");
+
+// Size of an IS_BTN whose text field starts at `text`: the header, the text up
+// to its first zero byte (at most the whole 240-byte field), and zero bytes up
+// to the next multiple of 4.
+inline std::uint8_t button_size(const char* text) {
+    std::size_t n = 0;
+    while (n < BTN_TEXT_SIZE && text[n] != '\0') ++n;
+    return static_cast<std::uint8_t>(BTN_HEADER_SIZE + (n + 3) / 4 * 4);
+}

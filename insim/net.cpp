@@ -1,0 +1,136 @@
+#include "net.h"
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef _WIN32
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace net {
+
+namespace {
+
+#ifdef _WIN32
+bool interrupted() { return WSAGetLastError() == WSAEINTR; }
+#else
+bool interrupted() { return errno == EINTR; }
+#endif
+
+// MSG_NOSIGNAL keeps a send to a vanished peer from killing the process.
+#if defined(MSG_NOSIGNAL)
+constexpr int SEND_FLAGS = MSG_NOSIGNAL;
+#else
+constexpr int SEND_FLAGS = 0;
+#endif
+
+bool resolve(const char* host, in_addr& out) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr) return false;
+    bool ok = false;
+    for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
+        if (a->ai_family == AF_INET && a->ai_addr != nullptr) {
+            out = reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr;
+            ok = true;
+            break;
+        }
+    }
+    freeaddrinfo(found);
+    return ok;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+bool startup() {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+}
+void cleanup() { WSACleanup(); }
+void close(socket_handle s) { closesocket(s); }
+#else
+bool startup() { return true; }
+void cleanup() {}
+void close(socket_handle s) { ::close(s); }
+#endif
+
+socket_handle open_tcp() {
+    socket_handle s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+#if !defined(_WIN32) && !defined(MSG_NOSIGNAL) && defined(SO_NOSIGPIPE)
+    if (s != NO_SOCKET) {
+        int one = 1;
+        setsockopt(s, SOL_SOCKET, SO_NOSIGPIPE, &one, sizeof one);
+    }
+#endif
+    return s;
+}
+
+bool connect_to(socket_handle s, const char* host, std::uint16_t port) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    if (!resolve(host, addr.sin_addr)) addr.sin_addr.s_addr = inet_addr(host);
+    for (;;) {
+        if (::connect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return true;
+        if (!interrupted()) return false;
+        // An interrupted connect goes on in the background; wait for its end.
+        fd_set w;
+        FD_ZERO(&w);
+        FD_SET(s, &w);
+        if (::select(static_cast<int>(s) + 1, nullptr, &w, nullptr, nullptr) <= 0) continue;
+        int err = 0;
+        socklen_t len = sizeof err;
+        getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
+        return err == 0;
+    }
+}
+
+Wait wait_for(socket_handle s, fd_set& read_set, fd_set& except_set, const timeval& limit) {
+    for (;;) {
+        FD_ZERO(&read_set);
+        FD_SET(s, &read_set);
+        FD_ZERO(&except_set);
+        FD_SET(s, &except_set);
+        timeval left = limit;  // select may change it; every wait gets the full limit
+        int ready = ::select(static_cast<int>(s) + 1, &read_set, nullptr, &except_set, &left);
+        if (ready < 0) {
+            if (interrupted()) continue;
+            return Wait::failed;
+        }
+        if (ready == 0) return Wait::timed_out;
+        if (FD_ISSET(s, &read_set)) return Wait::readable;
+        return Wait::exception;
+    }
+}
+
+long receive(socket_handle s, unsigned char* buf, std::size_t len) {
+    for (;;) {
+        long got = static_cast<long>(::recv(s, reinterpret_cast<char*>(buf), static_cast<int>(len), 0));
+        if (got >= 0 || !interrupted()) return got < 0 ? -1 : got;
+    }
+}
+
+bool send_all(socket_handle s, const unsigned char* buf, std::size_t len) {
+    std::size_t done = 0;
+    while (done < len) {
+        long sent = static_cast<long>(::send(s, reinterpret_cast<const char*>(buf + done),
+                                             static_cast<int>(len - done), SEND_FLAGS));
+        if (sent < 0) {
+            if (interrupted()) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+}  // namespace net

@@ -1,0 +1,54 @@
+// The platform's sockets behind one small interface: POSIX sockets, or
+// Windows Sockets 2.2 under _WIN32. Everything platform-specific in the link
+// lives here and in net.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <winsock2.h>
+using socket_handle = SOCKET;
+constexpr socket_handle NO_SOCKET = INVALID_SOCKET;
+#else
+#include <sys/select.h>
+#include <sys/time.h>
+using socket_handle = int;
+constexpr socket_handle NO_SOCKET = -1;
+#endif
+
+namespace net {
+
+// Starts the socket library where the platform has one; true elsewhere.
+bool startup();
+// Undoes startup(); nothing where the platform has no socket library.
+void cleanup();
+
+// A blocking IPv4 TCP stream socket, or NO_SOCKET.
+socket_handle open_tcp();
+void close(socket_handle s);
+
+// Resolves `host` (a name, or a dotted address when the name does not
+// resolve) and connects. A text that is neither becomes 255.255.255.255.
+bool connect_to(socket_handle s, const char* host, std::uint16_t port);
+
+enum class Wait { readable, exception, timed_out, failed };
+// Waits until `s` is readable or shows an exceptional condition, for at most
+// `limit`; a wait cut short by a signal starts again.
+Wait wait_for(socket_handle s, fd_set& read_set, fd_set& except_set, const timeval& limit);
+
+// Receives up to `len` bytes: the count, 0 when the peer closed, -1 on error.
+// Retries when a signal interrupts the call.
+long receive(socket_handle s, unsigned char* buf, std::size_t len);
+
+// Sends all `len` bytes, continuing after partial sends and signals. Never
+// raises SIGPIPE. False on error.
+bool send_all(socket_handle s, const unsigned char* buf, std::size_t len);
+
+}  // namespace net

@@ -1,0 +1,57 @@
+#include "e2e_support.h"
+
+#include <cstdlib>
+
+std::string settings_file(std::uint16_t port, std::map<int, std::string> values, const std::string& line_end) {
+    values.emplace(2, "127.0.0.1");
+    values.emplace(5, std::to_string(port));
+    std::string text;
+    for (int line = 1; line <= 36; ++line) {
+        auto it = values.find(line);
+        if (it != values.end()) text += it->second;
+        text += line_end;
+    }
+    return text;
+}
+
+bool AddonRun::start(const std::string& settings) {
+    if (!settings.empty()) dir.write("orvandel.tovek", settings);
+    return addon.start(addon_command(VISTRELLE_DEFAULT_BIN), dir.path(), dir.file("stdout.txt"),
+                       dir.file("stderr.txt"));
+}
+
+bool AddonRun::start_and_connect(std::map<int, std::string> values, const std::string& version,
+                                 std::uint16_t insim_version) {
+    if (!start(settings_file(sim.port(), std::move(values)))) return false;
+    if (!sim.accept(startup_timeout_ms())) return false;
+    auto packet = sim.next_packet(startup_timeout_ms());
+    if (!packet) return false;
+    isi = *packet;
+    return sim.send(sim_packets::ver(version, insim_version));
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+std::string mst_text(const Bytes& packet) {
+    std::string text;
+    for (std::size_t i = 4; i < packet.size() && packet[i] != 0; ++i) text += static_cast<char>(packet[i]);
+    return text;
+}
+
+int startup_timeout_ms() {
+    const char* launcher = std::getenv("VISTRELLE_LAUNCHER");
+    return launcher != nullptr && *launcher != '\0' ? 60000 : 5000;
+}

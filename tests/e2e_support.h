@@ -1,0 +1,41 @@
+// Runs the real program in a temporary directory against a scripted simulator
+// on 127.0.0.1.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "sim_peer.h"
+
+// A 36-line settings file: `values` by line number (1-36), every other line
+// empty; host and port point at `port` on 127.0.0.1 unless given.
+std::string settings_file(std::uint16_t port, std::map<int, std::string> values = {},
+                          const std::string& line_end = "\n");
+
+struct AddonRun {
+    TempDir dir;
+    SimPeer sim;
+    ChildProcess addon;
+
+    // Writes `settings` (if not empty) as the settings file and starts the
+    // program. False when it could not be started.
+    bool start(const std::string& settings);
+    // Starts the program with the default settings file and completes the
+    // handshake: accepts, reads the IS_ISI, answers IS_VER. The greeting's six
+    // lines are left to read.
+    bool start_and_connect(std::map<int, std::string> values = {}, const std::string& version = "0.7F",
+                           std::uint16_t insim_version = 9);
+
+    std::string out() const { return dir.read("stdout.txt"); }
+    std::string err() const { return dir.read("stderr.txt"); }
+    Bytes isi;  // the IS_ISI received by start_and_connect
+};
+
+// Lines of `text`, split at line feeds, carriage returns dropped.
+std::vector<std::string> lines_of(const std::string& text);
+// The Msg text of an IS_MST, up to its zero byte.
+std::string mst_text(const Bytes& packet);
+// Time limits for waits on the program (a launcher such as wine starts slowly).
+int startup_timeout_ms();

@@ -1,0 +1,221 @@
+#include "sim_peer.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace {
+
+bool wait_readable(int fd, int timeout_ms) {
+    pollfd p{fd, POLLIN, 0};
+    for (;;) {
+        int r = ::poll(&p, 1, timeout_ms);
+        if (r < 0 && errno == EINTR) continue;
+        return r > 0;
+    }
+}
+
+}  // namespace
+
+SimPeer::SimPeer(std::uint16_t port) {
+    listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (listen_fd_ < 0) return;
+    int one = 1;
+    setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listen_fd_, 4) != 0 ||
+        ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(listen_fd_);
+        listen_fd_ = -1;
+        return;
+    }
+    port_ = ntohs(addr.sin_port);
+}
+
+SimPeer::~SimPeer() {
+    close();
+    if (listen_fd_ >= 0) ::close(listen_fd_);
+}
+
+bool SimPeer::accept(int timeout_ms) {
+    if (listen_fd_ < 0 || !wait_readable(listen_fd_, timeout_ms)) return false;
+    conn_fd_ = ::accept(listen_fd_, nullptr, nullptr);
+    if (conn_fd_ < 0) return false;
+    int one = 1;
+    setsockopt(conn_fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    peer_closed_ = false;
+    buffered_.clear();
+    return true;
+}
+
+bool SimPeer::send(const Bytes& bytes) { return send(bytes.data(), bytes.size()); }
+
+bool SimPeer::send(const void* data, std::size_t len) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    while (len > 0) {
+        ssize_t n = ::send(conn_fd_, p, len, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        len -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool SimPeer::fill(int timeout_ms) {
+    if (conn_fd_ < 0 || peer_closed_ || !wait_readable(conn_fd_, timeout_ms)) return false;
+    std::uint8_t chunk[4096];
+    ssize_t n;
+    do {
+        n = ::recv(conn_fd_, chunk, sizeof chunk, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        peer_closed_ = true;
+        return false;
+    }
+    buffered_.insert(buffered_.end(), chunk, chunk + n);
+    return true;
+}
+
+std::optional<Bytes> SimPeer::next_packet(int timeout_ms) {
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        if (!buffered_.empty()) {
+            std::size_t size = buffered_[0];
+            if (size == 0) return std::nullopt;
+            if (buffered_.size() >= size) {
+                Bytes packet(buffered_.begin(), buffered_.begin() + static_cast<long>(size));
+                buffered_.erase(buffered_.begin(), buffered_.begin() + static_cast<long>(size));
+                return packet;
+            }
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        if (left < 0) left = 0;
+        if (!fill(static_cast<int>(left))) return std::nullopt;
+    }
+}
+
+bool SimPeer::wait_closed(int timeout_ms) {
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!peer_closed_) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        if (left <= 0) return false;
+        fill(static_cast<int>(left));
+    }
+    return true;
+}
+
+void SimPeer::close() {
+    if (conn_fd_ >= 0) ::close(conn_fd_);
+    conn_fd_ = -1;
+}
+
+void SimPeer::reset() {
+    if (conn_fd_ < 0) return;
+    linger hard{1, 0};
+    setsockopt(conn_fd_, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    close();
+}
+
+namespace sim_packets {
+
+namespace {
+void put_text(Bytes& p, std::size_t offset, const std::string& text, std::size_t width) {
+    for (std::size_t i = 0; i < text.size() && i < width; ++i) p[offset + i] = static_cast<std::uint8_t>(text[i]);
+}
+}  // namespace
+
+Bytes ver(const std::string& version, std::uint16_t insim_version, std::uint8_t reqi,
+          const std::string& product) {
+    Bytes p(20, 0);
+    p[0] = 20;
+    p[1] = 2;
+    p[2] = reqi;
+    put_text(p, 4, version, 8);
+    put_text(p, 12, product, 6);
+    p[18] = static_cast<std::uint8_t>(insim_version & 0xFF);
+    p[19] = static_cast<std::uint8_t>(insim_version >> 8);
+    return p;
+}
+
+Bytes tiny(std::uint8_t subt, std::uint8_t reqi) { return Bytes{4, 3, reqi, subt}; }
+
+Bytes mso(const std::string& msg, std::uint8_t text_start, std::uint8_t ucid, std::uint8_t plid,
+          std::uint8_t user_type) {
+    std::size_t size = (8 + msg.size() + 1 + 3) / 4 * 4;
+    if (size > 252) size = 252;
+    Bytes p(size, 0);
+    p[0] = static_cast<std::uint8_t>(size);
+    p[1] = 11;
+    p[4] = ucid;
+    p[5] = plid;
+    p[6] = user_type;
+    p[7] = text_start;
+    put_text(p, 8, msg, size - 9);
+    return p;
+}
+
+Bytes ncn(std::uint8_t ucid, const std::string& uname, const std::string& pname) {
+    Bytes p(56, 0);
+    p[0] = 56;
+    p[1] = 18;
+    p[3] = ucid;
+    put_text(p, 4, uname, 23);
+    put_text(p, 28, pname, 23);
+    return p;
+}
+
+Bytes filler(std::uint8_t type, std::uint8_t size) {
+    Bytes p(size, 0);
+    if (size > 0) p[0] = size;
+    if (size > 1) p[1] = type;
+    for (std::size_t i = 2; i < p.size(); ++i) p[i] = static_cast<std::uint8_t>(0xA0 + i % 16);
+    return p;
+}
+
+}  // namespace sim_packets
+
+std::string to_hex(const Bytes& bytes) {
+    std::string out;
+    char cell[4];
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        std::snprintf(cell, sizeof cell, i == 0 ? "%02x" : " %02x", bytes[i]);
+        out += cell;
+    }
+    return out;
+}
+
+Bytes from_hex(const std::string& hex) {
+    Bytes out;
+    int high = -1;
+    for (char c : hex) {
+        int v;
+        if (c >= '0' && c <= '9') v = c - '0';
+        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+        else continue;
+        if (high < 0) {
+            high = v;
+        } else {
+            out.push_back(static_cast<std::uint8_t>(high * 16 + v));
+            high = -1;
+        }
+    }
+    return out;
+}

@@ -1,0 +1,75 @@
+// The simulator's side of one InSim link, scripted: listens on 127.0.0.1,
+// accepts the add-on, sends given bytes and frames what comes back by its
+// Size byte. Used by the stand-in and by the tests.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
+class SimPeer {
+public:
+    // Listens on 127.0.0.1:`port`; 0 lets the system pick a free port.
+    explicit SimPeer(std::uint16_t port = 0);
+    ~SimPeer();
+    SimPeer(const SimPeer&) = delete;
+    SimPeer& operator=(const SimPeer&) = delete;
+
+    std::uint16_t port() const { return port_; }
+    bool listening() const { return listen_fd_ >= 0; }
+
+    // Waits up to `timeout_ms` for the add-on to connect.
+    bool accept(int timeout_ms);
+    bool connected() const { return conn_fd_ >= 0; }
+    int connection_fd() const { return conn_fd_; }
+
+    bool send(const Bytes& bytes);
+    bool send(const void* data, std::size_t len);
+
+    // The next whole packet, framed by its Size byte (a plain byte count), or
+    // nothing when `timeout_ms` passes, the add-on closes, or a Size is 0.
+    std::optional<Bytes> next_packet(int timeout_ms);
+    // True once the add-on has closed its side within `timeout_ms`; packets
+    // still arriving meanwhile are dropped.
+    bool wait_closed(int timeout_ms);
+    // True when the add-on closed its side (seen by next_packet or wait_closed).
+    bool peer_closed() const { return peer_closed_; }
+    // Bytes received but not yet framed into a packet.
+    std::size_t pending() const { return buffered_.size(); }
+
+    // Closes the connection in an orderly way (the add-on reads 0 bytes).
+    void close();
+    // Closes the connection with a reset (RST) instead.
+    void reset();
+
+private:
+    bool fill(int timeout_ms);
+
+    int listen_fd_ = -1;
+    int conn_fd_ = -1;
+    std::uint16_t port_ = 0;
+    bool peer_closed_ = false;
+    Bytes buffered_;
+};
+
+// Packets the simulator sends, written byte by byte from their layouts.
+namespace sim_packets {
+Bytes ver(const std::string& version, std::uint16_t insim_version, std::uint8_t reqi = 1,
+          const std::string& product = "S3");
+Bytes tiny(std::uint8_t subt, std::uint8_t reqi = 0);
+// IS_MSO: 8-byte header, then `msg`, a zero byte and zero padding to a multiple of 4.
+Bytes mso(const std::string& msg, std::uint8_t text_start, std::uint8_t ucid = 0,
+          std::uint8_t plid = 0, std::uint8_t user_type = 1);
+// IS_NCN: UName at 4, PName at 28, both 24 bytes; 56 bytes in all.
+Bytes ncn(std::uint8_t ucid, const std::string& uname, const std::string& pname);
+// A packet of `size` bytes and `type` with a recognisable fill.
+Bytes filler(std::uint8_t type, std::uint8_t size);
+}  // namespace sim_packets
+
+// Lower-case hex with spaces, for messages: "10 2d 01 ff".
+std::string to_hex(const Bytes& bytes);
+// Parses "10 2D 01 FF" (spaces optional) into bytes.
+Bytes from_hex(const std::string& hex);
