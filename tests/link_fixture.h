@@ -1,0 +1,41 @@
+// A live link on 127.0.0.1: our CInSim on one side, the scripted simulator on
+// the other, both driven from the test's thread. Packets the code under test
+// sends are read back from the simulator side as the bytes on the wire.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "cinsim.h"
+#include "sim_peer.h"
+
+class LinkFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.listening());
+        // Without a version record open_link sends IS_ISI and returns at once;
+        // the connection waits in the listen queue until accepted.
+        ASSERT_EQ(insim.open_link("127.0.0.1", sim.port(), "test", "", nullptr, '!', 0, 0), 0);
+        ASSERT_TRUE(sim.accept(2000));
+        auto isi = sim.next_packet(2000);
+        ASSERT_TRUE(isi.has_value());
+        ASSERT_EQ((*isi)[1], 1);
+    }
+
+    // Sends `packet` from the simulator and makes it the current packet.
+    void deliver(const Bytes& packet) {
+        ASSERT_TRUE(sim.send(packet));
+        ASSERT_EQ(insim.read_packet(), 0);
+    }
+
+    // Every packet that arrives until the link has been quiet for `quiet_ms`.
+    std::vector<Bytes> sent_packets(int quiet_ms = 200) {
+        std::vector<Bytes> packets;
+        while (auto p = sim.next_packet(quiet_ms)) packets.push_back(*p);
+        return packets;
+    }
+
+    SimPeer sim;
+    CInSim insim;
+};
