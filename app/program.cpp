@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "chat_line.h"
+#include "welcome_panel.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ void dispatch(CInSim& insim, const Settings& settings) {
         // Chat commands arrive here.
         break;
     case TYPE_NCN:
-        // The welcome panel arrives here.
+        send_welcome_panel(insim.packet_data(), settings, insim);
         break;
     default:
         break;

@@ -1,0 +1,101 @@
+#include "welcome_panel.h"
+
+#include <cstring>
+
+#include "chat_line.h"
+
+namespace {
+
+// Where the player name starts in an IS_NCN; only its first byte is read.
+constexpr std::size_t NCN_PNAME_OFFSET = offsetof(IS_NCN, PName);
+
+// One panel button: its place and style, and a fixed text optionally followed
+// by a setting.
+struct PanelButton {
+    std::uint8_t click_id;
+    std::uint8_t style;
+    std::uint8_t left, top, width, height;
+    const char* text;
+    SettingText Settings::*setting;  // null when the text stands alone
+};
+
+// Three blocks along the top edge of the screen: the left one (57..68), the
+// centre one with the server name (68..133) and the right one (133..144), each
+// a light frame with two dark buttons one unit inside it. Sent in this order,
+// each in its own record Btn50 .. Btn61.
+constexpr PanelButton PANEL[] = {
+    {50, ISB_LIGHT, 133, 0, 11, 7, "^1 ", nullptr},                // Btn50
+    {51, ISB_LIGHT, 68, 0, 65, 15, "", nullptr},                   // Btn51
+    {52, ISB_LIGHT, 68, 0, 65, 15, "", nullptr},                   // Btn52
+    {53, ISB_DARK, 69, 1, 63, 13, "", nullptr},                    // Btn53
+    {54, ISB_DARK, 69, 1, 63, 13, "^7", &Settings::server_name},   // Btn54
+    {55, ISB_LIGHT, 57, 0, 11, 7, "^1 ", nullptr},                 // Btn55
+    {56, ISB_LIGHT, 57, 0, 11, 7, "^1 ", nullptr},                 // Btn56
+    {57, ISB_DARK, 58, 1, 9, 5, "^7 ", nullptr},                   // Btn57
+    {58, ISB_LIGHT, 133, 0, 11, 7, "^1 ", nullptr},                // Btn58
+    {59, ISB_DARK, 58, 1, 9, 5, "^7", &Settings::panel_text_a},    // Btn59
+    {60, ISB_DARK, 134, 1, 9, 5, "^1 ", nullptr},                  // Btn60
+    {61, ISB_DARK, 134, 1, 9, 5, "^7", &Settings::panel_text_b},   // Btn61
+};
+
+constexpr const char* SEPARATOR = "/msg ^3>>^7-----------------------------------------^3<<";
+
+// One welcome line: a fixed head and the setting that follows it, if any.
+struct WelcomeLine {
+    const char* head;
+    SettingText Settings::*setting;
+};
+
+constexpr WelcomeLine WELCOME_LINES[] = {
+    {SEPARATOR, nullptr},
+    {"/msg ^1>> ^7Welcome to ^3", &Settings::server_name},
+    {"/msg ^1>> ^7Commands available: ^3!fb !web !luz !r1 !r0", nullptr},
+    {"/msg ^1>> ^7Our facebook is: ^3", &Settings::facebook_text},
+    {"/msg ^1>> ^7", &Settings::welcome_extra_text},
+    {SEPARATOR, nullptr},
+};
+
+bool has_player_name(const unsigned char* ncn) {
+    // Bytes past the packet's Size are left over from an earlier packet.
+    return ncn != nullptr && ncn[0] > NCN_PNAME_OFFSET && ncn[NCN_PNAME_OFFSET] != 0;
+}
+
+// Copies `part` behind the first `used` bytes of a button text, never past the
+// field. The record is zero-filled, so the text needs no terminator of its own.
+std::size_t append_text(char* text, std::size_t used, const char* part) {
+    while (*part != '\0' && used < BTN_TEXT_SIZE) text[used++] = *part++;
+    return used;
+}
+
+void send_button(const PanelButton& row, const Settings& settings, CInSim& insim) {
+    IS_BTN btn;
+    std::memset(&btn, 0, sizeof btn);
+    btn.Type = TYPE_BTN;
+    btn.ReqI = BUTTON_REQI;
+    btn.UCID = UCID_ALL;
+    btn.ClickID = row.click_id;
+    btn.BStyle = row.style;
+    btn.L = row.left;
+    btn.T = row.top;
+    btn.W = row.width;
+    btn.H = row.height;
+    std::size_t used = append_text(btn.Text, 0, row.text);
+    if (row.setting != nullptr) append_text(btn.Text, used, settings.*row.setting);
+    insim.write_packet(&btn);  // sets Size from the text
+}
+
+}  // namespace
+
+void send_welcome_panel(const unsigned char* packet, const Settings& settings, CInSim& insim) {
+    if (!has_player_name(packet)) return;
+
+    for (const PanelButton& row : PANEL) send_button(row, settings, insim);
+
+    // One record for all six lines; bytes after a line's zero may still hold
+    // the tail of a longer line before it, which the simulator never reads.
+    IS_MST mst_2 = make_chat_record();
+    for (const WelcomeLine& line : WELCOME_LINES) {
+        write_chat_line(mst_2, line.head, line.setting != nullptr ? settings.*line.setting : "");
+        insim.write_packet(&mst_2);
+    }
+}
