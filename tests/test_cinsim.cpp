@@ -1,0 +1,277 @@
+// The link against a scripted simulator on 127.0.0.1: handshake bytes,
+// framing, keep-alives, failures.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "cinsim.h"
+#include "link_fixture.h"
+#include "sim_peer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+Bytes mso_bytes() { return from_hex("0C 0B 00 00 01 02 01 03 61 62 00 00"); }
+
+// Runs the simulator's side of one open_link on a thread; `script` gets the
+// IS_ISI and answers it.
+struct Handshake {
+    SimPeer sim;
+    Bytes isi;
+    std::thread side;
+
+    template <typename Script>
+    void run(Script script) {
+        side = std::thread([this, script] {
+            if (!sim.accept(5000)) return;
+            if (auto p = sim.next_packet(5000)) isi = *p;
+            script(sim);
+        });
+    }
+    ~Handshake() {
+        if (side.joinable()) side.join();
+    }
+};
+
+struct IsiCase {
+    const char* password;
+    const char* name;
+    const char* admin_hex;  // the 16 bytes at offset 12
+    const char* name_hex;   // the 16 bytes at offset 28
+    const char* why;
+};
+
+TEST(OpenLink, IdentificationBytes) {
+    const IsiCase cases[] = {
+        {"", "^3Tovek^7DEV", "00000000000000000000000000000000", "5E33546F76656B5E3744455600000000",
+         "empty password: 16 zero bytes; a 12-character name and four zero bytes"},
+        {"0123456789abcdef", "^3Tovek^7DEV", "30313233343536373839616263646566", "5E33546F76656B5E3744455600000000",
+         "16-character password fills Admin with no zero byte"},
+        {"0123456789abcdefXYZ", "ABCDEFGHIJKLMNOPQRST", "30313233343536373839616263646566",
+         "4142434445464748494A4B4C4D4E4F00", "longer texts are cut: 16 for Admin, 15 and a zero for IName"},
+    };
+    for (const auto& c : cases) {
+        Handshake h;
+        h.run([](SimPeer& sim) { sim.send(sim_packets::ver("0.7F", 9)); });
+        CInSim insim;
+        IS_VER ver{};
+        ASSERT_EQ(insim.open_link("127.0.0.1", h.sim.port(), c.name, c.password, &ver, '!', ISF_MCI, 1000), 0) << c.why;
+        h.side.join();
+        const std::string hex = std::string("2C 01 01 00 0000 2000 00 21 E803") + c.admin_hex + c.name_hex;
+        EXPECT_EQ(to_hex(h.isi), to_hex(from_hex(hex))) << c.why;
+        EXPECT_STREQ(ver.Version, "0.7F");
+        EXPECT_EQ(ver.InSimVer, 9);
+    }
+}
+
+TEST(OpenLink, WithoutVersionRecordAsksForNothingAndReturnsAtOnce) {
+    SimPeer sim;
+    CInSim insim;
+    // The simulator never answers: open_link must not wait for it.
+    ASSERT_EQ(insim.open_link("127.0.0.1", sim.port(), "x", "", nullptr, '!', ISF_MCI, 1000), 0);
+    ASSERT_TRUE(sim.accept(2000));
+    auto isi = sim.next_packet(2000);
+    ASSERT_TRUE(isi);
+    EXPECT_EQ((*isi)[2], 0) << "ReqI 0 when no version is asked for";
+}
+
+TEST(OpenLink, FirstPacketNotVersionGetsCloseRequestAndFails) {
+    Handshake h;
+    Bytes after;
+    bool closed = false;
+    h.run([&](SimPeer& sim) {
+        sim.send(mso_bytes());
+        if (auto p = sim.next_packet(5000)) after = *p;
+        closed = sim.wait_closed(5000);
+    });
+    CInSim insim;
+    IS_VER ver{};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(insim.open_link("127.0.0.1", h.sim.port(), "x", "", &ver, '!', ISF_MCI, 1000), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    h.side.join();
+    EXPECT_EQ(to_hex(after), "04 03 00 02");
+    EXPECT_TRUE(closed) << "the socket is closed after the close request";
+}
+
+TEST(OpenLink, KeepAliveBeforeVersionIsAnsweredAndSkipped) {
+    Handshake h;
+    Bytes answer;
+    h.run([&](SimPeer& sim) {
+        sim.send(sim_packets::tiny(0, 0));
+        if (auto p = sim.next_packet(5000)) answer = *p;
+        sim.send(sim_packets::ver("0.7G", 0x1234));
+    });
+    CInSim insim;
+    IS_VER ver{};
+    EXPECT_EQ(insim.open_link("127.0.0.1", h.sim.port(), "x", "", &ver, '!', ISF_MCI, 1000), 0);
+    h.side.join();
+    EXPECT_EQ(to_hex(answer), "04 03 00 00");
+    EXPECT_EQ(ver.InSimVer, 0x1234);
+}
+
+TEST(OpenLink, SimulatorClosingBeforeVersionFailsSilently) {
+    Handshake h;
+    h.run([](SimPeer& sim) { sim.close(); });
+    CInSim insim;
+    IS_VER ver{};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(insim.open_link("127.0.0.1", h.sim.port(), "x", "", &ver, '!', ISF_MCI, 1000), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(OpenLink, NobodyListeningReportsCannotConnect) {
+    std::uint16_t port;
+    {
+        SimPeer gone;
+        port = gone.port();
+    }
+    CInSim insim;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(insim.open_link("127.0.0.1", port, "x", "", nullptr, '!', ISF_MCI, 1000), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "(CInSim)Critical: Cannot connect\n");
+}
+
+TEST(OpenLink, LocalhostResolvesByName) {
+    SimPeer sim;
+    CInSim insim;
+    EXPECT_EQ(insim.open_link("localhost", sim.port(), "x", "", nullptr, '!', ISF_MCI, 1000), 0);
+    EXPECT_TRUE(sim.accept(2000));
+}
+
+TEST(CInSimState, NothingCurrentBeforeTheFirstPacket) {
+    CInSim insim;
+    EXPECT_EQ(insim.packet_type(), 0);
+    EXPECT_EQ(insim.packet_data(), nullptr);
+}
+
+using ReadPacket = LinkFixture;
+
+TEST_F(ReadPacket, TwoPacketsInOneReceiveComeOutOneByOne) {
+    Bytes both = mso_bytes();
+    Bytes ncn = sim_packets::ncn(3, "user", "Player");
+    both.insert(both.end(), ncn.begin(), ncn.end());
+    ASSERT_TRUE(sim.send(both));
+    sim.close();  // a second receive would now see the end of the stream
+    ASSERT_EQ(insim.read_packet(), 0);
+    EXPECT_EQ(insim.packet_type(), 11);
+    ASSERT_EQ(insim.read_packet(), 0) << "the second packet is already whole in the buffer";
+    EXPECT_EQ(insim.packet_type(), 18);
+    EXPECT_EQ(std::memcmp(insim.packet_data(), ncn.data(), ncn.size()), 0);
+    EXPECT_EQ(insim.read_packet(), -2);
+}
+
+TEST_F(ReadPacket, PacketInPiecesIsHandedOutWhenWhole) {
+    Bytes packet = sim_packets::filler(77, 200);
+    std::thread sender([&] {
+        // Pieces: the Size byte alone, the type, most of the body, all but the last byte, the last.
+        const std::size_t cuts[] = {0, 1, 2, 100, 199, 200};
+        for (std::size_t i = 0; i + 1 < std::size(cuts); ++i) {
+            sim.send(packet.data() + cuts[i], cuts[i + 1] - cuts[i]);
+            std::this_thread::sleep_for(30ms);
+        }
+    });
+    ASSERT_EQ(insim.read_packet(), 0);
+    sender.join();
+    EXPECT_EQ(insim.packet_type(), 77);
+    EXPECT_EQ(std::memcmp(insim.packet_data(), packet.data(), packet.size()), 0);
+}
+
+TEST_F(ReadPacket, KeepAlivesAreAnsweredAndNeverHandedOut) {
+    Bytes stream = sim_packets::tiny(0, 0);
+    for (auto b : sim_packets::tiny(0, 7)) stream.push_back(b);
+    for (auto b : sim_packets::tiny(2, 0)) stream.push_back(b);
+    ASSERT_TRUE(sim.send(stream));
+    ASSERT_EQ(insim.read_packet(), 0);
+    EXPECT_EQ(to_hex(Bytes(insim.packet_data(), insim.packet_data() + 4)), "04 03 00 02")
+        << "a tiny with another subtype is handed out";
+    auto answers = sent_packets();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(to_hex(answers[0]), "04 03 00 00");
+    EXPECT_EQ(to_hex(answers[1]), "04 03 00 00") << "answered whatever its ReqI";
+}
+
+TEST_F(ReadPacket, LargestPacketsBackToBack) {
+    Bytes stream;
+    for (int i = 0; i < 5; ++i) {
+        Bytes p = sim_packets::filler(static_cast<std::uint8_t>(100 + i), 255);
+        stream.insert(stream.end(), p.begin(), p.end());
+    }
+    ASSERT_TRUE(sim.send(stream));
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(insim.read_packet(), 0);
+        EXPECT_EQ(insim.packet_type(), 100 + i);
+        EXPECT_EQ(insim.packet_data()[0], 255);
+        EXPECT_EQ(insim.packet_data()[254], 0xA0 + 254 % 16);
+    }
+}
+
+TEST_F(ReadPacket, SimulatorClosingGivesMinusTwo) {
+    deliver(mso_bytes());
+    sim.close();
+    EXPECT_EQ(insim.read_packet(), -2);
+    EXPECT_EQ(insim.packet_type(), 11) << "the current packet stays the one handed out before";
+}
+
+TEST_F(ReadPacket, SizeZeroCannotBeFramedAndIsNeverSkippedOver) {
+    deliver(mso_bytes());
+    ASSERT_TRUE(sim.send(from_hex("00 03 00 00 0C 0B 00 00 00 00 00 00")));
+    EXPECT_EQ(insim.read_packet(), -1);
+    EXPECT_EQ(insim.read_packet(), -1) << "never hands out the previous packet again";
+}
+
+TEST_F(ReadPacket, ResetByPeerIsAnError) {
+    deliver(mso_bytes());
+    sim.reset();
+    EXPECT_EQ(insim.read_packet(), -1);
+}
+
+using WritePacket = LinkFixture;
+
+TEST_F(WritePacket, ButtonSizeIsSetInTheRecordAndOnTheWire) {
+    IS_BTN btn;
+    std::memset(&btn, 0, sizeof btn);
+    btn.Type = TYPE_BTN;
+    std::memset(btn.Text, 'a', sizeof btn.Text);  // no zero byte in the whole field
+    ASSERT_EQ(insim.write_packet(&btn), 0);
+    EXPECT_EQ(btn.Size, 252);
+    auto sent = sim.next_packet(2000);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->size(), 252u);
+}
+
+TEST_F(WritePacket, OtherSizesGoOutUnchanged) {
+    unsigned char record[8] = {8, 42, 1, 0, 255, 10, 0, 0};
+    ASSERT_EQ(insim.write_packet(record), 0);
+    auto sent = sim.next_packet(2000);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(to_hex(*sent), "08 2a 01 00 ff 0a 00 00");
+}
+
+TEST_F(WritePacket, SendingToAVanishedSimulatorFailsWithoutKillingTheProcess) {
+    sim.reset();
+    IS_TINY tiny{4, 3, 0, 0};
+    int result = 0;
+    // The first sends may still be buffered; the reset shows within a few.
+    for (int i = 0; i < 100 && result == 0; ++i) {
+        result = insim.write_packet(&tiny);
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(insim.write_packet(&tiny), -1) << "the lock is released after a failed send";
+}
+
+TEST_F(WritePacket, CloseLinkSendsTheCloseRequest) {
+    EXPECT_EQ(insim.close_link(), 0);
+    auto sent = sim.next_packet(2000);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(to_hex(*sent), "04 03 00 02");
+    EXPECT_TRUE(sim.wait_closed(2000));
+}
+
+}  // namespace
