@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "chat_commands.h"
 #include "chat_line.h"
 #include "welcome_panel.h"
 
@@ -13,7 +14,7 @@ constexpr const char* SEPARATOR = "/msg ^3>>^7----------------------------------
 void dispatch(CInSim& insim, const Settings& settings) {
     switch (insim.packet_type()) {
     case TYPE_MSO:
-        // Chat commands arrive here.
+        handle_chat_message(settings, insim);
         break;
     case TYPE_NCN:
         send_welcome_panel(insim.packet_data(), settings, insim);

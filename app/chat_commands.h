@@ -1,0 +1,14 @@
+// The chat commands that any player may type: "!fb" and "!web" post the
+// operator's texts, "!r1" shows the five info buttons and "!r0" deletes them,
+// "!luz" posts its line and runs the start light.
+#pragma once
+
+#include "cinsim.h"
+#include "settings.h"
+#include "start_light.h"
+
+// Reads the current packet, an IS_MSO, in place and sends the reaction of the
+// command it carries, if any. A "!luz" returns only after the whole start
+// light, which waits and draws its delay through `timing`.
+void handle_chat_message(const Settings& settings, CInSim& insim,
+                         const LightTiming& timing = real_light_timing());

@@ -1,0 +1,152 @@
+#include "start_light.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+// Every position derives from one base point. It is held wider than a byte
+// and the 8-bit fields take only the low byte, so a left edge of 690 goes out
+// as 178: that is where the light has always stood on players' screens.
+constexpr int BASE_LEFT = 690;
+constexpr int BASE_TOP = 55;
+constexpr int FRAME_HEIGHT = 65;
+
+// 0x95 is the bullet of the simulator's 8-bit code page. It stays an escape
+// so that no editor or compiler turns it into a multi-byte character.
+constexpr const char* LEGEND_TEXT = "^3\x95 \x95 \x95 ^2\x95";
+constexpr const char* BLACK_LAMP = "^0\x95";
+constexpr const char* RED_LAMP = "^1\x95";
+constexpr const char* YELLOW_LAMP = "^3\x95";
+constexpr const char* GREEN_LAMP = "^2\x95";
+constexpr const char* NO_TEXT = "";
+
+constexpr std::uint8_t TEXT_ONLY = 0;
+
+struct LightButton {
+    std::uint8_t click_id;
+    std::uint8_t style;
+    int left;
+    int top;
+    std::uint8_t width;
+    std::uint8_t height;
+};
+
+// The frame is a pair of light buttons on the same rectangle and the panel a
+// pair of dark ones one unit inside it; the legend sits under the frame and
+// the lamps, wider than the frame, are centred on it.
+constexpr LightButton LEGEND{2, ISB_LIGHT, BASE_LEFT, BASE_TOP + FRAME_HEIGHT, 10, 5};
+constexpr LightButton FRAME_A{3, ISB_LIGHT, BASE_LEFT, BASE_TOP, 10, FRAME_HEIGHT};
+constexpr LightButton FRAME_B{4, ISB_LIGHT, BASE_LEFT, BASE_TOP, 10, FRAME_HEIGHT};
+constexpr LightButton PANEL_A{5, ISB_DARK, BASE_LEFT + 1, BASE_TOP + 1, 8, 63};
+constexpr LightButton PANEL_B{6, ISB_DARK, BASE_LEFT + 1, BASE_TOP + 1, 8, 63};
+constexpr LightButton LAMP_1{7, TEXT_ONLY, BASE_LEFT - 14, BASE_TOP - 10, 38, 38};
+constexpr LightButton LAMP_2{8, TEXT_ONLY, BASE_LEFT - 14, BASE_TOP + 4, 38, 38};
+constexpr LightButton LAMP_3{9, TEXT_ONLY, BASE_LEFT - 14, BASE_TOP + 18, 38, 38};
+constexpr LightButton LAMP_4{10, TEXT_ONLY, BASE_LEFT - 14, BASE_TOP + 35, 38, 38};
+
+constexpr std::uint8_t FIRST_LIGHT_ID = 2;
+constexpr std::uint8_t LAST_LIGHT_ID = 10;
+
+constexpr int LIGHTS_OUT_MS = 7000;
+constexpr int YELLOW_STEP_MS = 1000;
+constexpr int GREEN_BASE_MS = 3300;
+constexpr int GREEN_RANDOM_LOW = 1;
+constexpr int GREEN_RANDOM_HIGH = 1700;
+constexpr int GREEN_SHOWN_MS = 5000;
+
+std::uint8_t low_byte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
+
+// Each send starts from a zeroed record, so the zero bytes that the size rule
+// takes in after the text are really zero.
+void send_button(CInSim& insim, IS_BTN& record, const LightButton& button, const char* text) {
+    std::memset(&record, 0, sizeof record);
+    record.Type = TYPE_BTN;
+    record.ReqI = BUTTON_REQI;
+    record.UCID = UCID_ALL;
+    record.ClickID = button.click_id;
+    record.BStyle = button.style;
+    record.L = low_byte(button.left);
+    record.T = low_byte(button.top);
+    record.W = button.width;
+    record.H = button.height;
+    std::size_t n = 0;
+    for (; text[n] != '\0' && n < BTN_TEXT_SIZE - 1; ++n) record.Text[n] = text[n];
+    insim.write_packet(&record);
+}
+
+void send_frame(CInSim& insim, IS_BTN& Btn2, IS_BTN& Btn3, IS_BTN& Btn4, IS_BTN& Btn5, IS_BTN& Btn6) {
+    send_button(insim, Btn2, LEGEND, LEGEND_TEXT);
+    send_button(insim, Btn3, FRAME_A, NO_TEXT);
+    send_button(insim, Btn4, FRAME_B, NO_TEXT);
+    send_button(insim, Btn5, PANEL_A, NO_TEXT);
+    send_button(insim, Btn6, PANEL_B, NO_TEXT);
+}
+
+}  // namespace
+
+void sleep_ms(int ms) {
+    using clock = std::chrono::steady_clock;
+    // Waiting for a deadline rather than for a duration: whatever wakes the
+    // thread early (a signal on some platforms), it sleeps again for the rest.
+    const auto deadline = clock::now() + std::chrono::milliseconds(ms);
+    for (auto now = clock::now(); now < deadline; now = clock::now()) {
+        std::this_thread::sleep_for(deadline - now);
+    }
+}
+
+const LightTiming& real_light_timing() {
+    // Built on first use, so it is ready whenever a caller first needs it.
+    static const LightTiming real{sleep_ms, [] { return std::rand(); }};
+    return real;
+}
+
+int random_in_range(int low, int high, const std::function<int()>& next_random) {
+    return low + next_random() % (high - low + 1);
+}
+
+IS_BFN make_deletion_record() {
+    IS_BFN bfn;
+    std::memset(&bfn, 0, sizeof bfn);
+    bfn.Size = sizeof bfn;
+    bfn.Type = TYPE_BFN;
+    bfn.ReqI = BUTTON_REQI;
+    bfn.SubT = BFN_DEL_BTN;
+    bfn.UCID = UCID_ALL;
+    return bfn;
+}
+
+void run_start_light(CInSim& insim, const LightTiming& timing) {
+    IS_BTN Btn2, Btn3, Btn4, Btn5, Btn6, Btn7, Btn8, Btn9, Btn10;
+
+    // First pass: the whole light at once, three dark lamps over a red one.
+    send_frame(insim, Btn2, Btn3, Btn4, Btn5, Btn6);
+    send_button(insim, Btn7, LAMP_1, BLACK_LAMP);
+    send_button(insim, Btn8, LAMP_2, BLACK_LAMP);
+    send_button(insim, Btn9, LAMP_3, BLACK_LAMP);
+    send_button(insim, Btn10, LAMP_4, RED_LAMP);
+
+    // Second pass: the frame once more, then the lamps light one by one.
+    send_frame(insim, Btn2, Btn3, Btn4, Btn5, Btn6);
+    timing.pause(LIGHTS_OUT_MS);
+    send_button(insim, Btn7, LAMP_1, YELLOW_LAMP);
+    timing.pause(YELLOW_STEP_MS);
+    send_button(insim, Btn8, LAMP_2, YELLOW_LAMP);
+    timing.pause(YELLOW_STEP_MS);
+    send_button(insim, Btn9, LAMP_3, YELLOW_LAMP);
+    const int d = random_in_range(GREEN_RANDOM_LOW, GREEN_RANDOM_HIGH, timing.next_random);
+    timing.pause(GREEN_BASE_MS + d);
+    send_button(insim, Btn10, LAMP_4, GREEN_LAMP);
+    timing.pause(GREEN_SHOWN_MS);
+
+    // Every button of the light goes; this also takes the first info button,
+    // which shares ClickID 10 with the last lamp.
+    IS_BFN Bfn_base = make_deletion_record();
+    for (int id = FIRST_LIGHT_ID; id <= LAST_LIGHT_ID; ++id) {
+        Bfn_base.ClickID = static_cast<std::uint8_t>(id);
+        insim.write_packet(&Bfn_base);
+    }
+}

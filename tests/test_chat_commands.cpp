@@ -1,0 +1,282 @@
+// Chat commands: which messages count as a command, and the bytes that each
+// reaction puts on the wire, checked against hex written from the layouts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "chat_commands.h"
+#include "link_fixture.h"
+
+namespace {
+
+const LightTiming NO_WAIT{[](int) {}, [] { return 0; }};
+
+Settings make_settings() {
+    Settings s;
+    std::memset(&s, 0, sizeof s);
+    std::strcpy(s.facebook_text, "FB");
+    std::strcpy(s.web_text, "WEB");
+    std::strcpy(s.light_message, "LIGHT");
+    std::strcpy(s.info_line_1, "i1");
+    std::strcpy(s.info_line_2, "i2");
+    std::strcpy(s.info_line_3, "i3");
+    std::strcpy(s.info_line_4, "i4");
+    std::strcpy(s.info_line_5, "i5");
+    return s;
+}
+
+// A 68-byte IS_MST: Size 68, Type 13, then Msg holding `line`, zero-filled.
+std::string mst_hex(const std::string& line) {
+    Bytes packet = from_hex("44 0D 00 00");
+    packet.insert(packet.end(), line.begin(), line.end());
+    packet.resize(68, 0);
+    return to_hex(packet);
+}
+
+std::vector<std::string> hex_of(const std::vector<Bytes>& packets) {
+    std::vector<std::string> out;
+    for (const Bytes& p : packets) out.push_back(to_hex(p));
+    return out;
+}
+
+std::vector<std::string> hex_list(std::initializer_list<const char*> literals) {
+    std::vector<std::string> out;
+    for (const char* l : literals) out.push_back(to_hex(from_hex(l)));
+    return out;
+}
+
+// The Msg text of an IS_MST, up to its zero byte.
+std::string line_of(const Bytes& mst) {
+    std::string text;
+    for (std::size_t i = 4; i < mst.size() && mst[i] != 0; ++i) text += static_cast<char>(mst[i]);
+    return text;
+}
+
+// Names the reaction that a run of packets is, from its first packets, with
+// the settings of make_settings(); anything else is shown as it came.
+std::string reaction_of(const std::vector<Bytes>& packets) {
+    if (packets.empty()) return "none";
+    const Bytes& first = packets[0];
+    if (packets.size() == 1 && first[1] == 13) {
+        if (line_of(first) == "/msg ^3>> ^7Our facebook is: ^7FB") return "!fb";
+        if (line_of(first) == "/msg ^3>> ^7Web page: ^7WEB") return "!web";
+    }
+    if (packets.size() == 28 && first[1] == 13 && line_of(first) == "/msg LIGHT" && packets[1][1] == 45 &&
+        packets[1][4] == 2)
+        return "!luz";
+    if (packets.size() == 5 && first[1] == 45 && first[4] == 10) return "!r1";
+    if (packets.size() == 5 && first[1] == 42 && first[5] == 10) return "!r0";
+    std::string shown = "unexpected:";
+    for (const Bytes& p : packets) shown += " [" + to_hex(p) + "]";
+    return shown;
+}
+
+class ChatCommands : public LinkFixture {
+protected:
+    // Makes `packet` current, runs the handler, and names what it sent.
+    std::string react_to(const Bytes& packet, int quiet_ms = 100) {
+        deliver(packet);
+        handle_chat_message(settings, insim, NO_WAIT);
+        return reaction_of(sent_packets(quiet_ms));
+    }
+    std::vector<Bytes> packets_for(const std::string& text) {
+        deliver(sim_packets::mso(text, 2));
+        handle_chat_message(settings, insim, NO_WAIT);
+        return sent_packets();
+    }
+
+    Settings settings = make_settings();
+};
+
+struct RecognitionCase {
+    const char* text;
+    std::uint8_t text_start;
+    const char* reaction;
+    const char* why;
+};
+
+TEST_F(ChatCommands, RecognisesACommandOnlyTwoPlacesAfterTheFirstCaretOrCapitalL) {
+    const RecognitionCase cases[] = {
+        {"^x!luz", 2, "!luz", "caret at 0, one character, the command at 2"},
+        {"^x!fb", 2, "!fb", "facebook"},
+        {"^x!r1", 2, "!r1", "show the info buttons"},
+        {"^x!r0", 2, "!r0", "delete the info buttons"},
+        {"^x!web", 2, "!web", "web, with nothing after it"},
+        {"Lx!fb", 2, "!fb", "a capital L counts like a caret"},
+        {"aLb!fb", 2, "!fb", "the L need not stand at the start"},
+        {"x^y!r0", 2, "!r0", "nor the caret"},
+        {"^L!web", 2, "!web", "the caret at 0 is the first of the set, not the sequence ^L"},
+        {"^L!web ", 2, "none", "!web followed by a space"},
+        {"^x!webs", 2, "none", "!web followed by any other character"},
+        {"^x!r10", 2, "!r1", "characters after !r1 are ignored"},
+        {"^x!luzzz", 2, "!luz", "characters after !luz are ignored"},
+        {"^x!fb please", 2, "!fb", "characters after !fb are ignored"},
+        {"^x!r0!r1", 2, "!r0", "characters after !r0 are ignored"},
+        {"^!fb", 2, "none", "the ! directly after the caret"},
+        {"^xy!fb", 2, "none", "the ! three places after the caret"},
+        {"Lxy!luz", 2, "none", "the ! three places after the L"},
+        {"a!^b!fb", 2, "none", "the first caret stands after the first !"},
+        {"^x!lu", 2, "none", "!lu is not !luz"},
+        {"^x!", 2, "none", "a lone !"},
+        {"^x!LUZ", 2, "none", "capitals differ"},
+        {"^x!FB", 2, "none", "capitals differ"},
+        {"^x!Web", 2, "none", "capitals differ"},
+        {"^x!r2", 2, "none", "!r followed by a digit other than 0 and 1"},
+        {"^7Driver ^7: !luz", 12, "none", "a colour code and a name before the command"},
+        {"^x!go !fb", 2, "none", "the first ! starts no command word, a later one does not count"},
+        {"abc !fb", 2, "none", "neither caret nor capital L"},
+        {"lx!fb", 2, "none", "a small l is not a capital L"},
+        {"!fb", 2, "none", "a ! at position 0"},
+        {"!L!fb", 2, "none", "a ! at position 0, even with a caret set member after it"},
+        {"^x!fb", 0, "none", "TextStart 0: a line no player typed"},
+        {"^x!luz", 0, "none", "TextStart 0 whatever the text"},
+        {"^x!fb", 200, "!fb", "the text is read from Msg's first byte, whatever TextStart says"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(react_to(sim_packets::mso(c.text, c.text_start)), c.reaction)
+            << "text \"" << c.text << "\", TextStart " << int(c.text_start) << ": " << c.why;
+    }
+}
+
+TEST_F(ChatCommands, TheTextEndsAtItsFirstZeroByte) {
+    EXPECT_EQ(react_to(sim_packets::mso(std::string("^x!web\0more", 11), 2)), "!web")
+        << "what follows the zero byte is not part of the text";
+    EXPECT_EQ(react_to(sim_packets::mso(std::string("^x!\0fb", 6), 2)), "none")
+        << "the command word lies past the zero byte";
+}
+
+TEST_F(ChatCommands, ShowsTheFiveInfoButtons) {
+    std::strcpy(settings.info_line_1, "abc");
+    std::strcpy(settings.info_line_2, "");
+    std::strcpy(settings.info_line_3, "12345");
+    std::strcpy(settings.info_line_4, "wxyz");
+    std::strcpy(settings.info_line_5, "q");
+    EXPECT_EQ(hex_of(packets_for("^x!r1")),
+              hex_list({
+                  "10 2D 01 FF 0A 00 10 00 96 82 32 05 61 62 63 00",
+                  "0C 2D 01 FF 0B 00 10 00 96 87 32 05",  // empty text: the header alone
+                  "14 2D 01 FF 0C 00 10 00 96 8C 32 05 31 32 33 34 35 00 00 00",
+                  "10 2D 01 FF 0D 00 10 00 96 91 32 05 77 78 79 7A",  // four characters, no zero byte
+                  // the shorter text after "wxyz" is followed by zero bytes, not by "xyz"
+                  "10 2D 01 FF 0E 00 10 00 96 96 32 05 71 00 00 00",
+              }));
+}
+
+TEST_F(ChatCommands, InfoButtonTextsKeepTheirColourCodesAndFullLength) {
+    const std::string long_text = "^1" + std::string(97, 'r');  // 99 characters, the longest setting
+    std::strcpy(settings.info_line_1, long_text.c_str());
+    const auto packets = packets_for("^x!r1");
+    ASSERT_EQ(packets.size(), 5u);
+    Bytes expected = from_hex("70 2D 01 FF 0A 00 10 00 96 82 32 05");  // 12 + 100: 99 characters and a zero byte
+    expected.insert(expected.end(), long_text.begin(), long_text.end());
+    expected.push_back(0);
+    EXPECT_EQ(to_hex(packets[0]), to_hex(expected));
+}
+
+TEST_F(ChatCommands, DeletesTheInfoButtonsEvenWhenNoneIsShown) {
+    EXPECT_EQ(hex_of(packets_for("^x!r0")), hex_list({
+                                                "08 2A 01 00 FF 0A 00 00",
+                                                "08 2A 01 00 FF 0B 00 00",
+                                                "08 2A 01 00 FF 0C 00 00",
+                                                "08 2A 01 00 FF 0D 00 00",
+                                                "08 2A 01 00 FF 0E 00 00",
+                                            }));
+}
+
+struct ChatLineCase {
+    const char* command;
+    SettingText Settings::*setting;
+    std::string value;
+    std::string line;
+    const char* why;
+};
+
+TEST_F(ChatCommands, ChatLinesInsertTheSettingAsPlainBytesAndCutAt63) {
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const ChatLineCase cases[] = {
+        {"^x!fb", &Settings::facebook_text, letters.substr(0, 40),
+         "/msg ^3>> ^7Our facebook is: ^7" + letters.substr(0, 32), "40 characters keep their first 32"},
+        {"^x!fb", &Settings::facebook_text, letters.substr(0, 32),
+         "/msg ^3>> ^7Our facebook is: ^7" + letters.substr(0, 32), "32 characters fit exactly"},
+        {"^x!fb", &Settings::facebook_text, "", "/msg ^3>> ^7Our facebook is: ^7", "an empty setting adds nothing"},
+        {"^x!luz", &Settings::light_message, letters.substr(0, 58), "/msg " + letters.substr(0, 58),
+         "58 characters go out whole"},
+        {"^x!luz", &Settings::light_message, letters.substr(0, 59), "/msg " + letters.substr(0, 58),
+         "59 characters lose the last"},
+        {"^x!luz", &Settings::light_message, "go %s %d %n 100%", "/msg go %s %d %n 100%",
+         "a % in a setting means nothing"},
+        {"^x!web", &Settings::web_text, letters.substr(0, 39), "/msg ^3>> ^7Web page: ^7" + letters.substr(0, 39),
+         "39 characters fit exactly"},
+        {"^x!web", &Settings::web_text, letters.substr(0, 40), "/msg ^3>> ^7Web page: ^7" + letters.substr(0, 39),
+         "40 characters lose the last"},
+        {"^x!web", &Settings::web_text, "^1red %s", "/msg ^3>> ^7Web page: ^7^1red %s",
+         "colour codes and % pass unchanged"},
+    };
+    for (const auto& c : cases) {
+        settings = make_settings();
+        std::strcpy(settings.*c.setting, c.value.c_str());
+        const auto packets = packets_for(c.command);
+        ASSERT_FALSE(packets.empty()) << c.why;
+        EXPECT_EQ(to_hex(packets[0]), mst_hex(c.line)) << c.why;
+        ASSERT_LE(c.line.size(), 63u) << "the expectation itself must fit Msg";
+    }
+}
+
+TEST_F(ChatCommands, LightCommandPostsItsLineThenRunsTheWholeLight) {
+    std::vector<int> pauses;
+    const LightTiming recording{[&pauses](int ms) { pauses.push_back(ms); }, [] { return 1699; }};
+    deliver(sim_packets::mso("^x!luz", 2));
+    handle_chat_message(settings, insim, recording);
+    const auto packets = sent_packets();
+    ASSERT_EQ(packets.size(), 28u);
+    EXPECT_EQ(to_hex(packets[0]), mst_hex("/msg LIGHT"));
+    EXPECT_EQ(to_hex(packets[1]),
+              to_hex(from_hex("18 2D 01 FF 02 00 10 00 B2 78 0A 05 5E 33 95 20 95 20 95 20 5E 32 95 00")))
+        << "the light starts with its legend, right after the chat line";
+    EXPECT_EQ(to_hex(packets[27]), to_hex(from_hex("08 2A 01 00 FF 0A 00 00"))) << "and ends deleting button 10";
+    EXPECT_EQ(pauses, (std::vector<int>{7000, 1000, 1000, 5000, 5000}));
+}
+
+// The current packet buffer keeps the bytes of earlier, longer packets past
+// the current one's Size; they must never become part of the message.
+class StaleBytes : public ChatCommands {
+protected:
+    // Leaves `text` at Msg's place, with TextStart 2, as stale bytes in the
+    // current packet; the packet itself is of a type the handler ignores.
+    void leave_stale(const std::string& text) {
+        Bytes old = sim_packets::mso(text, 2);
+        old[1] = 99;
+        deliver(old);
+        ASSERT_EQ(reaction_of(sent_packets(50)), "none");
+    }
+    static Bytes raw_mso(std::uint8_t size, std::uint8_t text_start, const std::string& msg) {
+        Bytes p = {size, 11, 0, 0, 0, 0, 0, text_start};
+        p.insert(p.end(), msg.begin(), msg.end());
+        p.resize(size);
+        return p;
+    }
+};
+
+TEST_F(StaleBytes, APacketShorterThanItsHeaderIsIgnored) {
+    leave_stale("^x!fb");
+    EXPECT_EQ(react_to(from_hex("04 0B 00 00")), "none");
+}
+
+TEST_F(StaleBytes, AHeaderWithoutMsgHoldsNoCommand) {
+    leave_stale("^x!fb");
+    EXPECT_EQ(react_to(raw_mso(8, 2, "")), "none");
+}
+
+TEST_F(StaleBytes, AMsgWithoutZeroByteEndsAtTheSize) {
+    leave_stale("^x!web");
+    EXPECT_EQ(react_to(raw_mso(12, 2, "^x!w")), "none") << "\"eb\" past the Size does not complete !web";
+}
+
+TEST_F(StaleBytes, StaleBytesDoNotSpoilACommandThatEndsAtTheSize) {
+    leave_stale("^x!webX");
+    EXPECT_EQ(react_to(raw_mso(14, 2, "^x!web")), "!web") << "the X past the Size does not follow !web";
+}
+
+}  // namespace

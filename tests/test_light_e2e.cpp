@@ -1,0 +1,86 @@
+// The real program in real time against the scripted simulator: a player
+// types the light command and the light's packets arrive at their times;
+// what arrives during the light is answered only after it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Arrival {
+    Bytes packet;
+    double at_ms;  // from the light command's chat line
+};
+
+double ms_between(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// A pause may be late by scheduling and a loaded machine, never early; the
+// small lower slack covers only how the two ends are timed.
+constexpr double EARLY_SLACK_MS = 30;
+constexpr double LATE_SLACK_MS = 600;
+
+void expect_at(const Arrival& a, double from_ms, double to_ms, const std::string& what) {
+    EXPECT_GE(a.at_ms, from_ms - EARLY_SLACK_MS) << what << " came too early";
+    EXPECT_LE(a.at_ms, to_ms + LATE_SLACK_MS) << what << " came too late";
+}
+
+TEST(LightEndToEnd, LampsLightOnTimeAndWhatArrivesMeanwhileWaits) {
+    AddonRun run;
+    ASSERT_TRUE(run.start_and_connect({{11, "^2Ready?"}, {14, "facebook.example/light"}}));
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(run.sim.next_packet(startup_timeout_ms())) << "greeting line " << i + 1;
+
+    ASSERT_TRUE(run.sim.send(sim_packets::mso("^3!luz", 2)));
+    auto chat_line = run.sim.next_packet(startup_timeout_ms());
+    ASSERT_TRUE(chat_line);
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(mst_text(*chat_line), "/msg ^2Ready?");
+
+    // One second into the light a player asks for the facebook text and the
+    // simulator asks for a keep-alive answer; both wait for the light's end.
+    bool asked = false;
+    std::vector<Arrival> arrivals;
+    const Clock::time_point give_up = start + std::chrono::seconds(25);
+    while (arrivals.size() < 29 && Clock::now() < give_up) {
+        if (!asked && Clock::now() >= start + std::chrono::seconds(1)) {
+            ASSERT_TRUE(run.sim.send(sim_packets::mso("^3!fb", 2)));
+            ASSERT_TRUE(run.sim.send(sim_packets::tiny(0)));
+            asked = true;
+        }
+        auto packet = run.sim.next_packet(asked ? 1000 : 50);
+        if (packet) arrivals.push_back({*packet, ms_between(start, Clock::now())});
+        ASSERT_FALSE(run.sim.peer_closed()) << "the program closed the link";
+    }
+    ASSERT_EQ(arrivals.size(), 29u) << "27 light packets, the facebook line and the keep-alive answer";
+
+    for (int i = 0; i < 14; ++i) expect_at(arrivals[i], 0, 0, "packet " + std::to_string(i + 1) + " of the passes");
+    expect_at(arrivals[14], 7000, 7000, "lamp 1 yellow");
+    expect_at(arrivals[15], 8000, 8000, "lamp 2 yellow");
+    expect_at(arrivals[16], 9000, 9000, "lamp 3 yellow");
+    expect_at(arrivals[17], 12301, 14000, "lamp 4 green");
+    for (int i = 18; i < 27; ++i) expect_at(arrivals[i], 17301, 19000, "deletion " + std::to_string(i - 17));
+    EXPECT_GE(arrivals[18].at_ms - arrivals[17].at_ms, 5000 - EARLY_SLACK_MS) << "green shows for 5 s";
+
+    // The lamps and the last deletion, byte for byte.
+    EXPECT_EQ(to_hex(arrivals[14].packet), to_hex(from_hex("10 2D 01 FF 07 00 00 00 A4 2D 26 26 5E 33 95 00")));
+    EXPECT_EQ(to_hex(arrivals[17].packet), to_hex(from_hex("10 2D 01 FF 0A 00 00 00 A4 5A 26 26 5E 32 95 00")));
+    EXPECT_EQ(to_hex(arrivals[26].packet), to_hex(from_hex("08 2A 01 00 FF 0A 00 00")));
+
+    // Handled in the order they arrived, after the last deletion.
+    EXPECT_EQ(mst_text(arrivals[27].packet), "/msg ^3>> ^7Our facebook is: ^7facebook.example/light");
+    EXPECT_EQ(to_hex(arrivals[28].packet), to_hex(from_hex("04 03 00 00")));
+    EXPECT_GE(arrivals[27].at_ms, arrivals[26].at_ms);
+    expect_at(arrivals[27], 17301, 19000, "the facebook line");
+
+    run.sim.close();
+    EXPECT_EQ(run.addon.wait(startup_timeout_ms()), 255);
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// The start light with an injected pause: every packet on the wire against
+// hex written from the light's layout, the pauses between them, the random
+// delay at the ends of its range, and the real sleep under signals.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <pthread.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "chat_commands.h"
+#include "link_fixture.h"
+#include "start_light.h"
+
+namespace {
+
+// The light's packets, written from its layout. Texts: ^0 black, ^1 red,
+// ^3 yellow, ^2 green, each followed by the bullet byte 95.
+const char* const LEGEND = "18 2D 01 FF 02 00 10 00 B2 78 0A 05 5E 33 95 20 95 20 95 20 5E 32 95 00";
+const char* const FRAME_3 = "0C 2D 01 FF 03 00 10 00 B2 37 0A 41";
+const char* const FRAME_4 = "0C 2D 01 FF 04 00 10 00 B2 37 0A 41";
+const char* const PANEL_5 = "0C 2D 01 FF 05 00 20 00 B3 38 08 3F";
+const char* const PANEL_6 = "0C 2D 01 FF 06 00 20 00 B3 38 08 3F";
+const char* const LAMP_1_BLACK = "10 2D 01 FF 07 00 00 00 A4 2D 26 26 5E 30 95 00";
+const char* const LAMP_2_BLACK = "10 2D 01 FF 08 00 00 00 A4 3B 26 26 5E 30 95 00";
+const char* const LAMP_3_BLACK = "10 2D 01 FF 09 00 00 00 A4 49 26 26 5E 30 95 00";
+const char* const LAMP_4_RED = "10 2D 01 FF 0A 00 00 00 A4 5A 26 26 5E 31 95 00";
+const char* const LAMP_1_YELLOW = "10 2D 01 FF 07 00 00 00 A4 2D 26 26 5E 33 95 00";
+const char* const LAMP_2_YELLOW = "10 2D 01 FF 08 00 00 00 A4 3B 26 26 5E 33 95 00";
+const char* const LAMP_3_YELLOW = "10 2D 01 FF 09 00 00 00 A4 49 26 26 5E 33 95 00";
+const char* const LAMP_4_GREEN = "10 2D 01 FF 0A 00 00 00 A4 5A 26 26 5E 32 95 00";
+
+std::string hex(const char* literal) { return to_hex(from_hex(literal)); }
+
+std::string deletion_of(int click_id) {
+    Bytes bfn = from_hex("08 2A 01 00 FF 00 00 00");
+    bfn[5] = static_cast<std::uint8_t>(click_id);
+    return to_hex(bfn);
+}
+
+std::string pause_of(int ms) { return "pause " + std::to_string(ms); }
+
+// The whole run as the simulator sees it, pauses in their places, for a
+// generator whose first value gives the delay d.
+std::vector<std::string> expected_run(int green_pause_ms) {
+    std::vector<std::string> run = {
+        hex(LEGEND), hex(FRAME_3), hex(FRAME_4), hex(PANEL_5), hex(PANEL_6),
+        hex(LAMP_1_BLACK), hex(LAMP_2_BLACK), hex(LAMP_3_BLACK), hex(LAMP_4_RED),
+        hex(LEGEND), hex(FRAME_3), hex(FRAME_4), hex(PANEL_5), hex(PANEL_6),
+        pause_of(7000), hex(LAMP_1_YELLOW),
+        pause_of(1000), hex(LAMP_2_YELLOW),
+        pause_of(1000), hex(LAMP_3_YELLOW),
+        pause_of(green_pause_ms), hex(LAMP_4_GREEN),
+        pause_of(5000),
+    };
+    for (int id = 2; id <= 10; ++id) run.push_back(deletion_of(id));
+    return run;
+}
+
+class StartLight : public LinkFixture {
+protected:
+    // Packets sent before each pause are read off the link when the pause is
+    // called, so the record shows exactly which packets precede which pause.
+    LightTiming recording_timing(int random_value) {
+        return LightTiming{[this](int ms) {
+                               take_sent(50);
+                               events.push_back(pause_of(ms));
+                           },
+                           [this, random_value] {
+                               ++random_draws;
+                               return random_value;
+                           }};
+    }
+    void take_sent(int quiet_ms) {
+        for (const Bytes& p : sent_packets(quiet_ms)) events.push_back(to_hex(p));
+    }
+
+    std::vector<std::string> events;
+    int random_draws = 0;
+};
+
+TEST_F(StartLight, SendsTheTwentySevenPacketsInOrderWithTheirPauses) {
+    run_start_light(insim, recording_timing(0));
+    take_sent(200);
+    EXPECT_EQ(events, expected_run(3301));
+    EXPECT_EQ(random_draws, 1) << "one delay per run";
+}
+
+// The pauses alone, on a link that was never opened: every send fails, and
+// the run still takes every pause in full and returns normally.
+struct GreenDelayCase {
+    int random_value;
+    int green_pause_ms;
+    const char* why;
+};
+
+TEST(StartLightPauses, GreenDelayCoversItsRangeEvenOnABrokenLink) {
+    const GreenDelayCase cases[] = {
+        {0, 3301, "d = 1, the shortest wait"},
+        {1699, 5000, "d = 1700, the longest wait"},
+        {1700, 3301, "the generator's value wraps round the range"},
+        {1183, 4484, "a value inside the range"},
+        {2147483647, 4448, "the largest generator value stays in range"},
+    };
+    for (const auto& c : cases) {
+        CInSim unopened;
+        std::vector<int> pauses;
+        const LightTiming timing{[&pauses](int ms) { pauses.push_back(ms); },
+                                 [&c] { return c.random_value; }};
+        run_start_light(unopened, timing);
+        EXPECT_EQ(pauses, (std::vector<int>{7000, 1000, 1000, c.green_pause_ms, 5000})) << c.why;
+    }
+}
+
+struct RangeCase {
+    int low;
+    int high;
+    int r;
+    int expected;
+    const char* why;
+};
+
+TEST(RandomInRange, MapsTheGeneratorValueOntoTheInclusiveRange) {
+    const RangeCase cases[] = {
+        {1, 1700, 0, 1, "zero gives the low end"},
+        {1, 1700, 1699, 1700, "the high end is included"},
+        {1, 1700, 1700, 1, "one past the width starts again at the low end"},
+        {1, 1700, 1804289383, 1184, "a large value is taken modulo the width"},
+        {5, 5, 12345, 5, "a range of one value"},
+        {-3, 3, 10, 0, "a range across zero"},
+    };
+    for (const auto& c : cases) {
+        int calls = 0;
+        const int got = random_in_range(c.low, c.high, [&] {
+            ++calls;
+            return c.r;
+        });
+        EXPECT_EQ(got, c.expected) << c.why;
+        EXPECT_EQ(calls, 1) << c.why;
+    }
+}
+
+// What a screen shows after a series of button packets: buttons by ClickID,
+// added by IS_BTN and removed by IS_BFN.
+std::vector<int> shown_after(const std::vector<Bytes>& packets) {
+    bool shown[256] = {};
+    for (const Bytes& p : packets) {
+        if (p.size() >= 6 && p[1] == 45) shown[p[4]] = true;
+        if (p.size() >= 6 && p[1] == 42 && p[3] == 0) shown[p[5]] = false;
+    }
+    std::vector<int> ids;
+    for (int id = 0; id < 256; ++id)
+        if (shown[id]) ids.push_back(id);
+    return ids;
+}
+
+TEST_F(StartLight, TakesTheFirstInfoButtonAwayWithIt) {
+    Settings settings;
+    std::memset(&settings, 0, sizeof settings);
+    std::strcpy(settings.info_line_1, "one");
+    std::strcpy(settings.info_line_2, "two");
+    const LightTiming no_wait{[](int) {}, [] { return 0; }};
+
+    deliver(sim_packets::mso("^3!r1", 2));
+    handle_chat_message(settings, insim, no_wait);
+    deliver(sim_packets::mso("^3!luz", 2));
+    handle_chat_message(settings, insim, no_wait);
+
+    const std::vector<Bytes> packets = sent_packets();
+    ASSERT_EQ(packets.size(), 5u + 1u + 27u);
+    EXPECT_EQ(to_hex(packets[5 + 1 + 8]), hex(LAMP_4_RED)) << "lamp 4 replaces info button 10";
+    EXPECT_EQ(shown_after(packets), (std::vector<int>{11, 12, 13, 14}));
+}
+
+// Real sleep, interrupted by signals many times over: it still lasts at
+// least as long as asked.
+std::atomic<int> signals_caught{0};
+extern "C" void count_signal(int) { signals_caught.fetch_add(1); }
+
+TEST(SleepMs, ASleepCutShortBySignalsLastsTheWholeTime) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = count_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: every signal breaks the sleep
+    // The handler stays installed: a signal still on its way after the
+    // test must not end the test program.
+    ASSERT_EQ(sigaction(SIGUSR1, &action, nullptr), 0);
+
+    const pthread_t sleeper = pthread_self();
+    std::atomic<bool> done{false};
+    std::thread interrupter([&] {
+        while (!done.load()) {
+            pthread_kill(sleeper, SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+    });
+
+    signals_caught = 0;
+    const auto start = std::chrono::steady_clock::now();
+    sleep_ms(300);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    done = true;
+    interrupter.join();
+
+    EXPECT_GE(signals_caught.load(), 5) << "the sleep was not interrupted, so the test proves nothing";
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 300);
+}
+
+TEST(SleepMs, ReturnsAfterAboutTheTimeAsked) {
+    const auto start = std::chrono::steady_clock::now();
+    sleep_ms(120);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(ms, 120);
+    EXPECT_LT(ms, 1000) << "a pause is not much longer than asked";
+}
+
+}  // namespace
