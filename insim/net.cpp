@@ -1,3 +1,11 @@
+#ifdef _WIN32
+// inet_addr gives 255.255.255.255 for bad text, the address a host that is
+// neither a name nor a dotted address must get. MSVC marks it deprecated,
+// which /WX would turn into an error.
+#ifndef _WINSOCK_DEPRECATED_NO_WARNINGS
+#define _WINSOCK_DEPRECATED_NO_WARNINGS
+#endif
+#endif
 #include "net.h"
 
 #include <cerrno>
