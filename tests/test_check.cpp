@@ -1,0 +1,453 @@
+// The settings checker: its findings on a table of files, what it prints, its
+// exit status, and its chat-line figures against the lines the add-on sends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "chat_room.h"
+#include "check_command.h"
+#include "child_process.h"
+#include "link_fixture.h"
+#include "program.h"
+#include "settings_check.h"
+#include "welcome_panel.h"
+
+namespace {
+
+// A clean 36-line file: labels on the ignored lines, a value on every setting
+// line, each well inside the room its chat lines leave.
+std::map<int, std::string> clean_lines() {
+    std::map<int, std::string> lines;
+    for (int line = 1; line <= 36; ++line) lines[line] = "label for line " + std::to_string(line + 1);
+    lines[2] = "127.0.0.1";
+    lines[5] = "29999";
+    lines[8] = "change-me";
+    lines[11] = "^3Start light ^7in progress";
+    lines[14] = "facebook.example/team";
+    lines[17] = "www.example.org";
+    lines[20] = "^7Drive clean";
+    lines[23] = "^3Rules";
+    lines[24] = "^71. No wrecking";
+    lines[25] = "^72. Blue flags";
+    lines[26] = "^73. Rejoin";
+    lines[27] = "^74. Fun";
+    lines[30] = "^1Demo ^7Server";
+    lines[33] = "^2GO";
+    lines[36] = "^3!luz";
+    return lines;
+}
+
+std::string file_of(const std::map<int, std::string>& lines, const std::string& line_end = "\n") {
+    std::string text;
+    for (const auto& [number, value] : lines) {
+        (void)number;
+        text += value + line_end;
+    }
+    return text;
+}
+
+std::string clean_file_with(std::map<int, std::string> changes) {
+    auto lines = clean_lines();
+    for (auto& [number, value] : changes) lines[number] = value;
+    return file_of(lines);
+}
+
+// The first `n` lines of the clean file.
+std::string clean_head(int n) {
+    std::map<int, std::string> lines;
+    for (const auto& [number, value] : clean_lines()) {
+        if (number <= n) lines[number] = value;
+    }
+    return file_of(lines);
+}
+
+SettingsCheck check_text(const std::string& text) {
+    std::istringstream in(text);
+    return check_settings(in);
+}
+
+using Seen = std::tuple<Severity, Problem, int>;
+
+std::vector<Seen> seen_of(const SettingsCheck& check) {
+    std::vector<Seen> seen;
+    for (const Finding& f : check.findings) seen.emplace_back(f.severity, f.problem, f.line);
+    std::sort(seen.begin(), seen.end());
+    return seen;
+}
+
+constexpr Severity E = Severity::error;
+constexpr Severity W = Severity::warning;
+
+struct FileCase {
+    const char* name;
+    std::string text;
+    std::vector<Seen> expected;  // in any order
+    const char* why;             // why the file earns these findings
+};
+
+std::vector<FileCase> file_cases() {
+    const std::string x99(99, 'x');
+    const std::string x100(100, 'x');
+    return {
+        {"clean", clean_file_with({}), {}, "every value fits and is plain ASCII"},
+        {"clean_crlf", file_of(clean_lines(), "\r\n"), {}, "CR LF line ends are line ends, not values"},
+        {"forty_lines", clean_file_with({{37, x100}, {38, x100}, {40, "\x01"}}), {},
+         "lines after 36 are never read"},
+        {"ignored_line_of_99", clean_file_with({{13, x99}}), {}, "99 characters still fit a line"},
+        {"port_with_sign", clean_file_with({{5, "+29999"}}), {}, "a sign is part of the number"},
+        {"latin1_byte", clean_file_with({{30, "Caf\xE9"}}), {}, "one byte per letter is what the simulator shows"},
+        {"lone_continuation_byte", clean_file_with({{30, "a\x80z"}}), {}, "no lead byte, so not UTF-8"},
+
+        {"host_empty", clean_file_with({{2, ""}}), {{E, Problem::host_empty, 2}}, "nothing to connect to"},
+        {"host_trailing_blank", clean_file_with({{2, "127.0.0.1 "}}), {{E, Problem::host_blanks, 2}},
+         "the blank goes into the name lookup"},
+        {"host_leading_tab", clean_file_with({{2, "\tlocalhost"}}),
+         {{E, Problem::host_blanks, 2}, {W, Problem::control, 2}}, "a tab is a blank and a control character"},
+        {"host_stray_cr", clean_file_with({{2, "localhost\r\r"}}),
+         {{E, Problem::host_blanks, 2}, {W, Problem::control, 2}},
+         "only the CR right before the LF belongs to the line end"},
+
+        {"long_line_1", clean_file_with({{1, x100}}),
+         {{E, Problem::long_line, 1}, {E, Problem::host_empty, 2}, {E, Problem::port_zero, 5}},
+         "an ignored line still empties every setting after it"},
+        {"long_line_14", clean_file_with({{14, x100}}),
+         {{E, Problem::long_line, 14}, {W, Problem::chat_cut, 14}}, "facebook_text keeps 99, past its room of 32"},
+        {"long_line_36", clean_file_with({{36, x100 + "yz"}}), {{E, Problem::long_line, 36}},
+         "the last line cut: nothing later to empty"},
+
+        {"port_empty", clean_file_with({{5, ""}}), {{E, Problem::port_zero, 5}}, "no digits give port 0"},
+        {"port_letters", clean_file_with({{5, "port"}}), {{E, Problem::port_zero, 5}}, "no digits give port 0"},
+        {"port_zero", clean_file_with({{5, "0"}}), {{E, Problem::port_zero, 5}}, "port 0 is no port"},
+        {"port_65536", clean_file_with({{5, "65536"}}), {{E, Problem::port_range, 5}}, "wraps to 0"},
+        {"port_65537", clean_file_with({{5, "65537"}}), {{E, Problem::port_range, 5}}, "wraps to 1"},
+        {"port_minus_1", clean_file_with({{5, "-1"}}), {{E, Problem::port_range, 5}}, "wraps to 65535"},
+        {"port_huge", clean_file_with({{5, "99999999999999999999999"}}), {{E, Problem::port_range, 5}},
+         "clamps, then wraps"},
+        {"port_leading_blanks", clean_file_with({{5, "  29999"}}), {{W, Problem::port_skipped, 5}},
+         "the blanks are skipped"},
+        {"port_trailing_text", clean_file_with({{5, "29999 # insim"}}), {{W, Problem::port_skipped, 5}},
+         "the rest after the digits is skipped"},
+        {"port_zero_with_text", clean_file_with({{5, "0x7530"}}),
+         {{E, Problem::port_zero, 5}, {W, Problem::port_skipped, 5}}, "hex is not read: 0, then \"x7530\" skipped"},
+
+        {"empty_file", "", {{W, Problem::short_file, 0}, {E, Problem::host_empty, 2}, {E, Problem::port_zero, 5}},
+         "every setting is empty"},
+        {"five_lines", clean_head(5), {{W, Problem::short_file, 0}}, "host and port only"},
+        {"thirty_five_lines", clean_head(35), {{W, Problem::short_file, 0}}, "panel_text_b left empty"},
+        {"no_final_line_feed", file_of(clean_lines()).substr(0, file_of(clean_lines()).size() - 1), {},
+         "the last line needs no line feed"},
+
+        {"facebook_32", clean_file_with({{14, std::string(32, 'f')}}), {}, "fits all three lines exactly"},
+        {"facebook_33", clean_file_with({{14, std::string(33, 'f')}}), {{W, Problem::chat_cut, 14}},
+         "one over the room of 32"},
+        {"web_39", clean_file_with({{17, std::string(39, 'w')}}), {}, "fits exactly"},
+        {"web_40", clean_file_with({{17, std::string(40, 'w')}}), {{W, Problem::chat_cut, 17}}, "room 39"},
+        {"light_58", clean_file_with({{11, std::string(58, 'l')}}), {}, "fits exactly"},
+        {"light_59", clean_file_with({{11, std::string(59, 'l')}}), {{W, Problem::chat_cut, 11}}, "room 58"},
+        {"server_name_38", clean_file_with({{30, std::string(38, 's')}}), {}, "fits exactly"},
+        {"server_name_39", clean_file_with({{30, std::string(39, 's')}}), {{W, Problem::chat_cut, 30}}, "room 38"},
+        {"welcome_extra_51", clean_file_with({{20, std::string(51, 'e')}}), {}, "fits exactly"},
+        {"welcome_extra_52", clean_file_with({{20, std::string(52, 'e')}}), {{W, Problem::chat_cut, 20}},
+         "room 51"},
+        {"info_line_99", clean_file_with({{23, x99}}), {}, "buttons hold far more than a chat line"},
+        {"host_99", clean_file_with({{2, std::string(99, 'h')}}), {}, "the host is never put in a chat line"},
+
+        {"utf8_two_bytes", clean_file_with({{30, "Caf\xC3\xA9"}}), {{W, Problem::utf8, 30}}, "e acute in UTF-8"},
+        {"utf8_three_bytes", clean_file_with({{33, "\xE2\x82\xAC"}}), {{W, Problem::utf8, 33}}, "the euro sign"},
+        {"utf8_in_password", clean_file_with({{8, "p\xC3\xA4ss"}}), {{W, Problem::utf8, 8}},
+         "the password is checked too"},
+        {"overlong_form", clean_file_with({{30, "a\xC0\xAFz"}}), {}, "C0 AF is no UTF-8 character"},
+        {"control_tab", clean_file_with({{23, "a\tb"}}), {{W, Problem::control, 23}}, "a tab"},
+        {"control_lone_cr", clean_file_with({{24, "a\rb"}}), {{W, Problem::control, 24}}, "a CR inside the line"},
+        {"control_escape", clean_file_with({{36, "\x1b[1m"}}), {{W, Problem::control, 36}}, "ESC"},
+        {"control_delete", clean_file_with({{11, "go\x7f"}}), {{W, Problem::control, 11}}, "DEL"},
+        {"zero_byte", clean_file_with({{20, std::string("ab\0cd", 5)}}), {{W, Problem::control, 20}},
+         "a zero byte ends the value early"},
+        {"several_at_once", clean_file_with({{2, ""}, {5, " 1"}, {14, std::string(40, 'f') + "\xC3\xA9"}}),
+         {{E, Problem::host_empty, 2},
+          {W, Problem::port_skipped, 5},
+          {W, Problem::chat_cut, 14},
+          {W, Problem::utf8, 14}},
+         "each problem is reported on its own"},
+    };
+}
+
+class CheckFiles : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(CheckFiles, FindsExactlyTheExpectedProblems) {
+    const FileCase& c = GetParam();
+    auto expected = c.expected;
+    std::sort(expected.begin(), expected.end());
+    const SettingsCheck check = check_text(c.text);
+    std::string messages;
+    for (const Finding& f : check.findings) messages += "\n  line " + std::to_string(f.line) + ": " + f.message;
+    EXPECT_EQ(seen_of(check), expected) << c.why << messages;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CheckFiles, ::testing::ValuesIn(file_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CheckSettings, CrLfFileGivesTheSameValuesAsLf) {
+    const SettingsCheck lf = check_text(file_of(clean_lines(), "\n"));
+    const SettingsCheck crlf = check_text(file_of(clean_lines(), "\r\n"));
+    for (const SettingSlot& slot : SETTING_SLOTS) {
+        EXPECT_EQ(value_of(crlf.settings, slot), value_of(lf.settings, slot)) << slot.name;
+    }
+    EXPECT_EQ(value_of(crlf.settings, *find_slot("server_name")), "^1Demo ^7Server");
+}
+
+std::string message_of(const SettingsCheck& check, Problem problem) {
+    for (const Finding& f : check.findings) {
+        if (f.problem == problem) return f.message;
+    }
+    return "(no such finding)";
+}
+
+TEST(CheckSettings, LongLineNamesExactlyTheSettingsItEmpties) {
+    const auto check = check_text(clean_file_with({{14, std::string(120, 'x')}}));
+    const std::string message = message_of(check, Problem::long_line);
+    for (const char* emptied : {"web_text", "welcome_extra_text", "info_line_1", "info_line_5", "server_name",
+                                "panel_text_a", "panel_text_b"}) {
+        EXPECT_NE(message.find(emptied), std::string::npos) << emptied << " in: " << message;
+        EXPECT_EQ(value_of(check.settings, *find_slot(emptied)), "");
+    }
+    for (const char* kept : {"host", "port", "admin_password", "light_message"}) {
+        EXPECT_EQ(message.find(kept), std::string::npos) << kept << " in: " << message;
+    }
+    EXPECT_NE(message.find("facebook_text"), std::string::npos) << "the line's own setting is cut: " << message;
+}
+
+TEST(CheckSettings, ShortFileNamesTheSettingsLeftEmpty) {
+    const std::string message = message_of(check_text(clean_head(26)), Problem::short_file);
+    EXPECT_NE(message.find("26 lines"), std::string::npos) << message;
+    for (const char* empty : {"info_line_5", "server_name", "panel_text_a", "panel_text_b"}) {
+        EXPECT_NE(message.find(empty), std::string::npos) << empty << " in: " << message;
+    }
+    EXPECT_EQ(message.find("info_line_4"), std::string::npos) << "line 26 was read: " << message;
+}
+
+TEST(CheckSettings, ChatCutGivesTheRoomAndTheLostTail) {
+    const std::string text = std::string(32, 'f') + "LOST";
+    const std::string message = message_of(check_text(clean_file_with({{14, text}})), Problem::chat_cut);
+    EXPECT_NE(message.find("room for 32"), std::string::npos) << message;
+    EXPECT_NE(message.find("\"LOST\""), std::string::npos) << message;
+    for (const char* where : {"greeting line 4", "!fb", "welcome line 4"}) {
+        EXPECT_NE(message.find(where), std::string::npos) << where << " in: " << message;
+    }
+}
+
+TEST(CheckSettings, PortMessagesSayWhatTheAddOnUses) {
+    EXPECT_NE(message_of(check_text(clean_file_with({{5, "65537"}})), Problem::port_range).find("port 1"),
+              std::string::npos);
+    EXPECT_NE(message_of(check_text(clean_file_with({{5, "-1"}})), Problem::port_range).find("port 65535"),
+              std::string::npos);
+    EXPECT_NE(message_of(check_text(clean_file_with({{5, " 10000 x"}})), Problem::port_skipped).find("10000"),
+              std::string::npos);
+}
+
+TEST(Quoted, EscapesEverythingAConsoleCannotShow) {
+    EXPECT_EQ(quoted("^3Hi there"), "\"^3Hi there\"");
+    EXPECT_EQ(quoted(std::string("a\tb\rc\x1b\x7f\xE9\\\"", 10)), "\"a\\tb\\rc\\x1B\\x7F\\xE9\\\\\\\"\"");
+}
+
+// ---- the command: output, password, exit status ----
+
+struct CommandRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CommandRun run_on(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = run_check(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+CommandRun run_on_file(const std::string& content) {
+    TempDir dir;
+    dir.write("settings.txt", content);
+    return run_on({dir.file("settings.txt")});
+}
+
+TEST(CheckCommand, PrintsEverySettingWithItsLineAndValue) {
+    const auto run = run_on_file(clean_file_with({}));
+    EXPECT_EQ(run.status, CHECK_CLEAN) << run.out << run.err;
+    EXPECT_NE(run.out.find("line  2  host                \"127.0.0.1\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("line  5  port                \"29999\" -> port 29999"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("line 36  panel_text_b        \"^3!luz\""), std::string::npos) << run.out;
+    for (const SettingSlot& slot : SETTING_SLOTS) {
+        EXPECT_NE(run.out.find(slot.name), std::string::npos) << slot.name;
+    }
+    EXPECT_NE(run.out.find("no errors, no warnings"), std::string::npos) << run.out;
+}
+
+TEST(CheckCommand, FindingsCarryFileAndLineLikeACompiler) {
+    TempDir dir;
+    dir.write("s.tovek", clean_file_with({{2, ""}, {17, std::string(45, 'w')}}));
+    std::ostringstream out, err;
+    EXPECT_EQ(run_check({dir.file("s.tovek")}, out, err), CHECK_ERRORS);
+    EXPECT_NE(out.str().find(dir.file("s.tovek") + ":2: error: host is empty"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(dir.file("s.tovek") + ":17: warning: web_text has 45 characters"), std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("1 error, 1 warning"), std::string::npos) << out.str();
+}
+
+TEST(CheckCommand, NeverPrintsTheAdminPassword) {
+    const std::string password = "Sw0rdfish\xC3\xA4\tQ";  // UTF-8 and a control character draw findings
+    const auto run = run_on_file(clean_file_with({{8, password}}));
+    const std::string all = run.out + run.err;
+    for (const std::string& piece : {std::string("Sw0rd"), std::string("rdfish"), std::string("fish\\x"),
+                                     std::string("\xC3\xA4"), std::string("\\xC3"), std::string("C3 A4")}) {
+        EXPECT_EQ(all.find(piece), std::string::npos) << "leaks " << piece << ":\n" << all;
+    }
+    EXPECT_NE(run.out.find("admin_password      set, 13 characters\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(":8: warning: admin_password holds 1 character saved as UTF-8"), std::string::npos);
+    EXPECT_NE(run.out.find(":8: warning: admin_password holds 1 control character"), std::string::npos);
+}
+
+TEST(CheckCommand, SaysHowMuchOfTheAdminPasswordIsSent) {
+    EXPECT_NE(run_on_file(clean_file_with({{8, ""}})).out.find("admin_password      not set"), std::string::npos);
+    EXPECT_NE(run_on_file(clean_file_with({{8, std::string(16, 'p')}})).out.find("set, 16 characters\n"),
+              std::string::npos);
+    EXPECT_NE(run_on_file(clean_file_with({{8, std::string(17, 'p')}}))
+                  .out.find("set, 17 characters (only the first 16 are sent)"),
+              std::string::npos);
+}
+
+TEST(CheckCommand, ExitStatusTellsCleanErrorsAndUnreadableApart) {
+    struct Row {
+        const char* name;
+        std::string content;
+        int status;
+    };
+    const Row rows[] = {
+        {"clean", clean_file_with({}), CHECK_CLEAN},
+        {"warnings only", clean_head(20), CHECK_CLEAN},
+        {"an error", clean_file_with({{5, "70000"}}), CHECK_ERRORS},
+        {"empty file: readable, but host and port are empty", "", CHECK_ERRORS},
+    };
+    for (const Row& row : rows) EXPECT_EQ(run_on_file(row.content).status, row.status) << row.name;
+
+    TempDir dir;
+    const auto missing = run_on({dir.file("missing.tovek")});
+    EXPECT_EQ(missing.status, CHECK_UNREADABLE);
+    EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(run_on({dir.path()}).status, CHECK_UNREADABLE) << "a directory is no settings file";
+    EXPECT_EQ(run_on({"a", "b"}).status, CHECK_UNREADABLE) << "one file at a time";
+    EXPECT_EQ(run_on({"--help"}).status, CHECK_CLEAN);
+}
+
+// The real program, run in a directory, reads the file there by default.
+TEST(CheckProgram, ReadsTheSettingsFileInTheWorkingDirectory) {
+    TempDir dir;
+    ChildProcess missing;
+    ASSERT_TRUE(missing.start({VISTRELLE_CHECK_BIN}, dir.path(), dir.file("out1"), dir.file("err1")));
+    EXPECT_EQ(missing.wait(10000), CHECK_UNREADABLE);
+    EXPECT_NE(dir.read("err1").find("cannot read orvandel.tovek"), std::string::npos) << dir.read("err1");
+
+    dir.write("orvandel.tovek", clean_file_with({{30, std::string(39, 's')}}));
+    ChildProcess present;
+    ASSERT_TRUE(present.start({VISTRELLE_CHECK_BIN}, dir.path(), dir.file("out2"), dir.file("err2")));
+    EXPECT_EQ(present.wait(10000), CHECK_CLEAN);
+    EXPECT_NE(dir.read("out2").find("orvandel.tovek:30: warning: server_name"), std::string::npos)
+        << dir.read("out2");
+
+    dir.write("orvandel.tovek", clean_file_with({{2, " localhost"}}));
+    ChildProcess bad;
+    ASSERT_TRUE(bad.start({VISTRELLE_CHECK_BIN}, dir.path(), dir.file("out3"), dir.file("err3")));
+    EXPECT_EQ(bad.wait(10000), CHECK_ERRORS);
+}
+
+TEST(CheckProgram, ExampleSettingsFileIsClean) {
+    ChildProcess run;
+    TempDir dir;
+    ASSERT_TRUE(run.start({VISTRELLE_CHECK_BIN, VISTRELLE_EXAMPLE_SETTINGS}, dir.path(), dir.file("out"),
+                          dir.file("err")));
+    EXPECT_EQ(run.wait(10000), CHECK_CLEAN);
+    EXPECT_NE(dir.read("out").find("36 of 36 lines read"), std::string::npos) << dir.read("out");
+    EXPECT_NE(dir.read("out").find("no errors, no warnings"), std::string::npos) << dir.read("out");
+}
+
+// ---- the chat-line figures against what the add-on really sends ----
+
+// Every setting 99 characters long, each of its own letters, so a line shows
+// which setting it carries and where it was cut.
+Settings long_settings() {
+    Settings settings{};
+    char letter = 'A';
+    for (const SettingSlot& slot : SETTING_SLOTS) {
+        std::string text;
+        for (int i = 0; i < 99; ++i) text += static_cast<char>(letter + i % 10);
+        std::copy(text.begin(), text.end(), settings.*(slot.field));
+        letter = static_cast<char>(letter + 1);
+    }
+    return settings;
+}
+
+class ChatRoomAgainstAddOn : public LinkFixture {
+protected:
+    std::vector<std::string> lines_sent() {
+        std::vector<std::string> texts;
+        for (const Bytes& p : sent_packets()) {
+            if (p.size() > 1 && p[1] == 13) {
+                EXPECT_EQ(p.size(), 68u);
+                std::string text;
+                for (std::size_t i = 4; i < p.size() && p[i] != 0; ++i) text += static_cast<char>(p[i]);
+                texts.push_back(text);
+            }
+        }
+        return texts;
+    }
+
+    void expect_figures_of(const std::string& where_prefix, const Settings& settings,
+                           const std::vector<std::string>& sent) {
+        int checked = 0;
+        for (const ChatUse& use : CHAT_USES) {
+            if (std::string(use.where).rfind(where_prefix, 0) != 0) continue;
+            ++checked;
+            const std::string value(settings.*(use.field));
+            const std::string expected = use.head + value.substr(0, chat_room(use));
+            EXPECT_EQ(expected.size(), 63u) << use.where;
+            EXPECT_TRUE(std::find(sent.begin(), sent.end(), expected) != sent.end())
+                << use.where << ": the add-on sends no line \"" << expected << "\"";
+        }
+        EXPECT_GT(checked, 0) << where_prefix;
+    }
+};
+
+TEST_F(ChatRoomAgainstAddOn, GreetingLinesLeaveTheRoomTheCheckerReports) {
+    const Settings settings = long_settings();
+    send_greeting(insim, settings);
+    expect_figures_of("greeting", settings, lines_sent());
+}
+
+TEST_F(ChatRoomAgainstAddOn, WelcomeLinesLeaveTheRoomTheCheckerReports) {
+    const Settings settings = long_settings();
+    const Bytes ncn = sim_packets::ncn(5, "user", "Player");
+    send_welcome_panel(ncn.data(), settings, insim);
+    expect_figures_of("welcome", settings, lines_sent());
+}
+
+TEST(ChatRoom, FiguresOfEveryLine) {
+    const std::map<std::string, std::size_t> rooms = {
+        {"greeting line 4", 32}, {"greeting line 5", 39}, {"the !fb line", 32},   {"the !web line", 39},
+        {"the !luz line", 58},   {"welcome line 2", 38},  {"welcome line 4", 32}, {"welcome line 5", 51},
+    };
+    std::set<std::string> seen;
+    for (const ChatUse& use : CHAT_USES) {
+        ASSERT_EQ(rooms.count(use.where), 1u) << use.where;
+        EXPECT_EQ(chat_room(use), rooms.at(use.where)) << use.where;
+        seen.insert(use.where);
+    }
+    EXPECT_EQ(seen.size(), rooms.size());
+}
+
+}  // namespace

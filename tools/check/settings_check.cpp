@@ -1,0 +1,302 @@
+#include "settings_check.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "chat_room.h"
+
+namespace {
+
+bool is_blank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_control(unsigned char c) { return c < 0x20 || c == 0x7F; }
+bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Length of the well-formed UTF-8 multi-byte character at `s[i]`, or 0.
+std::size_t utf8_length(const std::string& s, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t n;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the first continuation
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        n = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        n = 3;
+        if (lead == 0xE0) low = 0xA0;   // no over-long forms
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        n = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size()) return 0;
+    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+    for (std::size_t k = 2; k < n; ++k) {
+        if (!is_continuation(byte(i + k))) return 0;
+    }
+    return n;
+}
+
+std::string join(const std::vector<std::string>& words) {
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) text += i + 1 == words.size() ? " and " : ", ";
+        text += words[i];
+    }
+    return text;
+}
+
+// "C3 A9": the bytes as an operator's hex editor shows them.
+std::string hex_bytes(const std::string& s) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (unsigned char c : s) {
+        if (!text.empty()) text += ' ';
+        text += digits[c >> 4];
+        text += digits[c & 0xF];
+    }
+    return text;
+}
+
+std::string plural(std::size_t n, const char* word) {
+    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+class Checker {
+public:
+    explicit Checker(SettingsCheck& result) : r_(result) {}
+
+    void run() {
+        check_long_line();
+        check_short_file();
+        check_host();
+        check_port();
+        for (const SettingSlot& slot : SETTING_SLOTS) {
+            check_chat_room(slot);
+            check_bytes(slot);
+        }
+    }
+
+private:
+    void add(Severity severity, Problem problem, int line, const std::string& setting, std::string message) {
+        r_.findings.push_back({severity, problem, line, setting, std::move(message)});
+    }
+
+    std::string value(const char* name) const { return value_of(r_.settings, *find_slot(name)); }
+
+    // Names of the settings on lines after `line`.
+    static std::vector<std::string> settings_after(int line) {
+        std::vector<std::string> names;
+        for (const SettingSlot& slot : SETTING_SLOTS) {
+            if (slot.line > line) names.push_back(slot.name);
+        }
+        return names;
+    }
+
+    void check_long_line() {
+        const int line = r_.read.long_line;
+        if (line == 0) return;
+        std::string message = "the line has 100 or more characters; the add-on keeps its first " +
+                              std::to_string(SETTING_MAX_LEN);
+        for (const SettingSlot& slot : SETTING_SLOTS) {
+            if (slot.line == line) message += std::string(" as ") + slot.name;
+        }
+        const auto emptied = settings_after(line);
+        if (emptied.empty()) {
+            message += " and reads nothing after it";
+        } else {
+            message += " and leaves every later setting empty: " + join(emptied);
+        }
+        add(Severity::error, Problem::long_line, line, "", message);
+    }
+
+    void check_short_file() {
+        const int lines = r_.read.lines_read;
+        if (r_.read.long_line != 0 || lines >= SETTINGS_LINES) return;
+        std::string message = lines == 0 ? std::string("the file is empty")
+                                         : "the file has only " + plural(lines, "line") + " of " +
+                                               std::to_string(SETTINGS_LINES);
+        message += "; these settings are left empty: " + join(settings_after(lines));
+        add(Severity::warning, Problem::short_file, 0, "", message);
+    }
+
+    void check_host() {
+        const SettingSlot& slot = *find_slot("host");
+        const std::string host = value_of(r_.settings, slot);
+        if (host.empty()) {
+            add(Severity::error, Problem::host_empty, slot.line, slot.name,
+                "host is empty: the add-on has no simulator to connect to");
+            return;
+        }
+        const bool before = is_blank(static_cast<unsigned char>(host.front()));
+        const bool after = is_blank(static_cast<unsigned char>(host.back()));
+        if (before || after) {
+            add(Severity::error, Problem::host_blanks, slot.line, slot.name,
+                std::string("host ") + quoted(host) + " has blanks " +
+                    (before && after ? "at both ends" : before ? "at its start" : "at its end") +
+                    "; they are passed on as part of the host name, which then is not found");
+        }
+    }
+
+    void check_port() {
+        const SettingSlot& slot = *find_slot("port");
+        const std::string text = value_of(r_.settings, slot);
+        const unsigned port = port_number(text.c_str());
+        // The add-on converts as strtol does; here its end pointer shows what
+        // the conversion skipped and its full value whether 16 bits hold it.
+        char* end = nullptr;
+        const long number = std::strtol(text.c_str(), &end, 10);
+        const bool has_digits = end != text.c_str();
+        if (!has_digits) {
+            add(Severity::error, Problem::port_zero, slot.line, slot.name,
+                (text.empty() ? std::string("port is empty")
+                              : "port " + quoted(text) + " does not begin with a number") +
+                    ": the add-on would connect to port 0");
+            return;
+        }
+        if (number < 0 || number > 65535) {
+            add(Severity::error, Problem::port_range, slot.line, slot.name,
+                "port " + quoted(text) + " does not fit 16 bits: the add-on would connect to port " +
+                    std::to_string(port));
+        } else if (port == 0) {
+            add(Severity::error, Problem::port_zero, slot.line, slot.name,
+                "port " + quoted(text) + " is 0: the add-on cannot connect to it");
+        }
+        const bool lead = is_blank(static_cast<unsigned char>(text.front()));
+        const bool trail = *end != '\0';
+        if (lead || trail) {
+            std::string skipped;
+            if (lead) skipped = "blanks before the number";
+            if (lead && trail) skipped += " and ";
+            if (trail) skipped += quoted(end) + " after it";
+            add(Severity::warning, Problem::port_skipped, slot.line, slot.name,
+                "port " + quoted(text) + " is read as " + std::to_string(port) + "; the conversion skips " +
+                    skipped);
+        }
+    }
+
+    void check_chat_room(const SettingSlot& slot) {
+        const std::string text = value_of(r_.settings, slot);
+        // One finding per room, naming every line that leaves it.
+        std::vector<std::size_t> rooms_done;
+        for (const ChatUse& use : CHAT_USES) {
+            if (use.field != slot.field) continue;
+            const std::size_t room = chat_room(use);
+            if (text.size() <= room) continue;
+            bool done = false;
+            for (std::size_t r : rooms_done) done = done || r == room;
+            if (done) continue;
+            rooms_done.push_back(room);
+            std::vector<std::string> wheres;
+            for (const ChatUse& other : CHAT_USES) {
+                if (other.field == slot.field && chat_room(other) == room) wheres.push_back(other.where);
+            }
+            add(Severity::warning, Problem::chat_cut, slot.line, slot.name,
+                std::string(slot.name) + " has " + plural(text.size(), "character") + " but " + join(wheres) +
+                    (wheres.size() == 1 ? " leaves" : " leave") + " room for " + std::to_string(room) +
+                    ": the chat shows it without " + quoted(text.substr(room)));
+        }
+    }
+
+    void check_bytes(const SettingSlot& slot) {
+        const std::string text = value_of(r_.settings, slot);
+        const bool secret = std::strcmp(slot.name, "admin_password") == 0;
+        std::vector<std::string> letters;
+        std::size_t controls = 0;
+        for (std::size_t i = 0; i < text.size();) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            if (const std::size_t n = utf8_length(text, i)) {
+                letters.push_back(text.substr(i, n));
+                i += n;
+                continue;
+            }
+            if (is_control(c)) ++controls;
+            ++i;
+        }
+        // A zero byte ends the value for the add-on; the reader still copied
+        // what followed it into the field, so it shows as bytes after the end.
+        const char* field = r_.settings.*(slot.field);
+        const std::size_t len = std::strlen(field);
+        bool zero_byte = false;
+        for (std::size_t i = len + 1; i < sizeof(SettingText); ++i) zero_byte = zero_byte || field[i] != '\0';
+
+        if (!letters.empty()) {
+            std::string message = std::string(slot.name) + " holds " + plural(letters.size(), "character") +
+                                  " saved as UTF-8";
+            if (!secret) {
+                std::vector<std::string> shown;
+                for (const std::string& l : letters) shown.push_back(l + " (" + hex_bytes(l) + ")");
+                message += " (" + join(shown) + ")";
+            }
+            message += ": the simulator shows every byte as a character of its own, so each such "
+                       "character comes out as two to four wrong ones; save the file with one byte per "
+                       "letter, in the code page the simulator shows";
+            add(Severity::warning, Problem::utf8, slot.line, slot.name, message);
+        }
+        if (controls > 0 || zero_byte) {
+            std::string message = std::string(slot.name) + " holds ";
+            if (controls > 0) {
+                message += plural(controls, "control character");
+                if (!secret) message += " (" + quoted(text) + ")";
+            }
+            if (controls > 0 && zero_byte) message += " and ";
+            if (zero_byte) message += "a zero byte, which ends the value: everything after it is lost";
+            add(Severity::warning, Problem::control, slot.line, slot.name, message);
+        }
+    }
+
+    SettingsCheck& r_;
+};
+
+}  // namespace
+
+int SettingsCheck::count(Severity severity) const {
+    int n = 0;
+    for (const Finding& f : findings) n += f.severity == severity;
+    return n;
+}
+
+SettingsCheck check_settings(std::istream& in) {
+    SettingsCheck result;
+    result.settings = read_settings(in, &result.read);
+    Checker(result).run();
+    // In file order, as an editor shows them; file-wide findings first.
+    std::stable_sort(result.findings.begin(), result.findings.end(),
+                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    return result;
+}
+
+const SettingSlot* find_slot(const std::string& name) {
+    for (const SettingSlot& slot : SETTING_SLOTS) {
+        if (name == slot.name) return &slot;
+    }
+    return nullptr;
+}
+
+std::string quoted(const std::string& value) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text = "\"";
+    for (unsigned char c : value) {
+        if (c == '\\' || c == '"') {
+            text += '\\';
+            text += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            text += static_cast<char>(c);
+        } else if (c == '\t') {
+            text += "\\t";
+        } else if (c == '\r') {
+            text += "\\r";
+        } else {
+            text += "\\x";
+            text += digits[c >> 4];
+            text += digits[c & 0xF];
+        }
+    }
+    return text + "\"";
+}
+
+std::string value_of(const Settings& settings, const SettingSlot& slot) {
+    return std::string(settings.*(slot.field));
+}
