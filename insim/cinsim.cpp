@@ -72,6 +72,12 @@ int CInSim::open_link(const char* host, std::uint16_t port, const char* program_
     return -1;
 }
 
+void CInSim::attach(socket_handle connected) {
+    sock = connected;
+    wait_timeout.tv_sec = WAIT_SECONDS;
+    wait_timeout.tv_usec = 0;
+}
+
 void CInSim::drop_link() {
     net::close(sock);
     sock = NO_SOCKET;
@@ -111,9 +117,15 @@ int CInSim::read_packet() {
             fill_count += static_cast<std::uint32_t>(got);
             if (recv_buf[0] == 0) return -1;
         }
-        std::memcpy(current, recv_buf, recv_buf[0]);
+        const std::uint32_t size = recv_buf[0];
+        std::memcpy(current, recv_buf, size);
+        // A packet shorter than the 4-byte header has no type or SubT of its
+        // own: the bytes it lacks must not be an earlier packet's, or a lone
+        // byte after a chat line would hand that chat line out again.
+        if (size < sizeof(IS_TINY)) std::memset(current + size, 0, sizeof(IS_TINY) - size);
 
-        const bool keep_alive = current[1] == TYPE_TINY && current[3] == TINY_NONE;
+        const bool keep_alive =
+            size >= sizeof(IS_TINY) && current[1] == TYPE_TINY && current[3] == TINY_NONE;
         if (!keep_alive) return 0;
         IS_TINY keepalive{sizeof(IS_TINY), TYPE_TINY, 0, TINY_NONE};
         if (write_packet(&keepalive) < 0) return -1;

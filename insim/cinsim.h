@@ -41,6 +41,11 @@ public:
     // request cannot be sent.
     int close_link();
 
+    // Takes over an already connected socket as the link, as if open_link had
+    // connected it and sent its IS_ISI: for tools and tests that feed the
+    // framing from a socket of their own. The socket is closed by close_link.
+    void attach(socket_handle connected);
+
 private:
     void drop_link();
     void discard_handed_out();

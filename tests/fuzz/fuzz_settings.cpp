@@ -1,0 +1,89 @@
+// Arbitrary bytes as the settings file, read by read_settings.
+//
+// Checked against a model of the line reader written here from the rules:
+// a line ends at a line feed, or at a carriage return directly before one;
+// a value holds at most 99 bytes, and a longer line keeps its first 99 and
+// empties every later value; the end of the file ends the last line, and a
+// read that finds nothing left empties every later value. Every field is
+// zero-terminated within its 100 bytes. The port text, converted, equals what
+// strtol gives, clamped to a signed 32-bit number and cut to 16 bits.
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "fuzz_check.h"
+#include "settings.h"
+
+namespace {
+
+struct LineReader {
+    const std::uint8_t* bytes;
+    std::size_t len;
+    std::size_t pos = 0;
+    bool failed = false;
+
+    std::string next() {
+        std::string value;
+        if (failed) return value;
+        for (;;) {
+            if (pos == len) {
+                if (value.empty()) failed = true;
+                return value;
+            }
+            if (bytes[pos] == '\n') {
+                ++pos;
+                return value;
+            }
+            if (bytes[pos] == '\r' && pos + 1 < len && bytes[pos + 1] == '\n') {
+                pos += 2;
+                return value;
+            }
+            if (value.size() == 99) {
+                failed = true;
+                return value;
+            }
+            value += static_cast<char>(bytes[pos++]);
+        }
+    }
+};
+
+std::uint16_t port_by_strtol(const char* text) {
+    errno = 0;
+    long long v = std::strtoll(text, nullptr, 10);
+    if (v > INT_MAX) v = INT_MAX;
+    if (v < INT_MIN) v = INT_MIN;
+    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(static_cast<std::int32_t>(v)));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size),
+                          std::ios::in | std::ios::binary);
+    const Settings settings = read_settings(in);
+
+    LineReader model{data, size};
+    std::string values[37];
+    for (int line = 1; line <= 36; ++line) values[line] = model.next();
+
+    for (const SettingSlot& slot : SETTING_SLOTS) {
+        const char* field = settings.*(slot.field);
+        const std::string& want = values[slot.line];
+        FUZZ_CHECK(want.size() <= 99, "model gave a value of %zu bytes", want.size());
+        FUZZ_CHECK(std::memcmp(field, want.data(), want.size()) == 0, "%s (line %d) differs", slot.name, slot.line);
+        FUZZ_CHECK(field[want.size()] == '\0', "%s (line %d) is longer than %zu bytes", slot.name, slot.line,
+                   want.size());
+        FUZZ_CHECK(field[SETTING_MAX_LEN] == '\0', "%s is not terminated within 100 bytes", slot.name);
+        FUZZ_CHECK(std::strlen(field) <= 99, "%s holds more than 99 characters", slot.name);
+    }
+
+    const std::uint16_t port = port_number(settings.port);
+    const std::uint16_t want_port = port_by_strtol(settings.port);
+    FUZZ_CHECK(port == want_port, "port %u, strtol gives %u for \"%s\"", port, want_port, settings.port);
+    return 0;
+}
