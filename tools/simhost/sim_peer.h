@@ -39,6 +39,8 @@ public:
     bool peer_closed() const { return peer_closed_; }
     // Bytes received but not yet framed into a packet.
     std::size_t pending() const { return buffered_.size(); }
+    // Those bytes themselves (e.g. to show a stream that cannot be framed).
+    const Bytes& pending_bytes() const { return buffered_; }
 
     // Closes the connection in an orderly way (the add-on reads 0 bytes).
     void close();

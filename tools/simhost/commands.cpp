@@ -1,0 +1,167 @@
+#include "commands.h"
+
+#include <cctype>
+#include <sstream>
+
+#include "sim_peer.h"
+
+const char* const COMMAND_HELP =
+    "join NAME | say NAME TEXT | sayraw START BYTES | snapshot FILE.svg | keepalive | carinfo on|off | quit";
+
+namespace {
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Splits off the first word; `rest` keeps everything after the one blank
+// that follows it, so typed text keeps its own spacing.
+std::string first_word(const std::string& line, std::string& rest) {
+    std::size_t begin = 0;
+    while (begin < line.size() && (line[begin] == ' ' || line[begin] == '\t')) ++begin;
+    std::size_t end = begin;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+    rest = end < line.size() ? line.substr(end + 1) : "";
+    return line.substr(begin, end - begin);
+}
+
+bool parse_number(const std::string& text, long long max, long long& value) {
+    if (text.empty() || text.size() > 12) return false;
+    value = 0;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        value = value * 10 + (c - '0');
+    }
+    return value <= max;
+}
+
+}  // namespace
+
+std::optional<std::string> unescape_bytes(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == '\\') {
+            out += '\\';
+            ++i;
+        } else if (i + 3 < text.size() && text[i + 1] == 'x' && hex_digit(text[i + 2]) >= 0 &&
+                   hex_digit(text[i + 3]) >= 0) {
+            out += static_cast<char>(hex_digit(text[i + 2]) * 16 + hex_digit(text[i + 3]));
+            i += 3;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+ParsedLine parse_command(const std::string& raw) {
+    std::string line = raw;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string rest;
+    const std::string word = first_word(line, rest);
+    ParsedLine parsed;
+    if (word.empty() || word[0] == '#') return parsed;
+
+    Command command;
+    std::string arg_rest;
+    const std::string arg = first_word(rest, arg_rest);
+    if (word == "join") {
+        if (arg.empty() || !arg_rest.empty()) {
+            parsed.error = "join wants one name";
+            return parsed;
+        }
+        command.kind = Command::Kind::Join;
+        command.name = arg;
+    } else if (word == "say") {
+        if (arg.empty()) {
+            parsed.error = "say wants a name and a text";
+            return parsed;
+        }
+        command.kind = Command::Kind::Say;
+        command.name = arg;
+        command.text = arg_rest;
+    } else if (word == "sayraw") {
+        long long start = 0;
+        if (!parse_number(arg, 255, start)) {
+            parsed.error = "sayraw wants a TextStart of 0 to 255, then the bytes";
+            return parsed;
+        }
+        command.kind = Command::Kind::SayRaw;
+        command.text_start = static_cast<std::uint8_t>(start);
+        if (arg_rest.compare(0, 4, "hex:") == 0) {
+            const std::string digits = arg_rest.substr(4);
+            std::size_t count = 0;
+            bool clean = true;
+            for (char c : digits) {
+                if (hex_digit(c) >= 0) ++count;
+                else if (c != ' ') clean = false;
+            }
+            if (!clean || count % 2 != 0) {
+                parsed.error = "sayraw hex: wants pairs of hex digits";
+                return parsed;
+            }
+            const Bytes bytes = from_hex(digits);
+            command.text.assign(bytes.begin(), bytes.end());
+        } else {
+            auto bytes = unescape_bytes(arg_rest);
+            if (!bytes) {
+                parsed.error = "sayraw: a backslash must start \\xNN or \\\\";
+                return parsed;
+            }
+            command.text = *bytes;
+        }
+    } else if (word == "wait") {
+        if (!parse_number(arg, 24LL * 3600 * 1000, command.ms) || !arg_rest.empty()) {
+            parsed.error = "wait wants milliseconds";
+            return parsed;
+        }
+        command.kind = Command::Kind::Wait;
+    } else if (word == "snapshot") {
+        if (arg.empty() || !arg_rest.empty()) {
+            parsed.error = "snapshot wants one file name";
+            return parsed;
+        }
+        command.kind = Command::Kind::Snapshot;
+        command.text = arg;
+    } else if (word == "keepalive" && arg.empty()) {
+        command.kind = Command::Kind::Keepalive;
+    } else if (word == "carinfo" && (arg == "on" || arg == "off") && arg_rest.empty()) {
+        command.kind = Command::Kind::CarInfo;
+        command.on = arg == "on";
+    } else if (word == "quit" && arg.empty()) {
+        command.kind = Command::Kind::Quit;
+    } else if ((word == "help" || word == "?") && arg.empty()) {
+        command.kind = Command::Kind::Help;
+    } else {
+        parsed.error = "unknown command \"" + line + "\" (" + COMMAND_HELP + ")";
+        return parsed;
+    }
+    parsed.command = command;
+    return parsed;
+}
+
+ParsedScript parse_script(const std::string& text) {
+    ParsedScript script;
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        ParsedLine parsed = parse_command(line);
+        if (!parsed.error.empty()) {
+            script.error = "line " + std::to_string(number) + ": " + parsed.error;
+            script.commands.clear();
+            return script;
+        }
+        if (parsed.command) {
+            parsed.command->line = number;
+            script.commands.push_back(*parsed.command);
+        }
+    }
+    return script;
+}

@@ -1,0 +1,341 @@
+#include "host_loop.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <poll.h>
+#include <sstream>
+#include <unistd.h>
+
+#include "child_process.h"
+#include "commands.h"
+#include "settings_copy.h"
+#include "sim_peer.h"
+#include "svg_picture.h"
+#include "terminal_view.h"
+
+namespace {
+
+volatile std::sig_atomic_t stop_signal = 0;
+
+void on_stop_signal(int sig) { stop_signal = sig; }
+
+constexpr Millis LOOP_TICK = 50;     // longest sleep between looks at the clock
+constexpr Millis VIEW_REFRESH = 500; // the status line's clock moves even when nothing happens
+
+std::string stamp(Millis ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "[%8.3f s]", static_cast<double>(ms) / 1000.0);
+    return text;
+}
+
+std::string read_file(const std::string& path, bool& ok) {
+    std::ifstream in(path, std::ios::binary);
+    ok = static_cast<bool>(in);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+class Host {
+public:
+    explicit Host(const HostConfig& config)
+        : config_(config), peer_(config.port), stand_in_(config.stand_in, [this](const Bytes& b) { return peer_.send(b); }) {
+        stand_in_.on_event = [this](const std::string& line) { log(line); };
+    }
+
+    int run();
+
+private:
+    Millis now() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
+    }
+    // Time on the script's clock: from the connection on.
+    Millis since_connection() const { return connected_at_ < 0 ? 0 : now() - connected_at_; }
+
+    void log(const std::string& line);
+    bool start_addon();
+    void accept_if_waiting();
+    void read_link();
+    void read_prompt();
+    void run_script();
+    void take_snapshots();
+    void execute(const Command& command);
+    void snapshot(const std::string& path);
+    void draw(bool clear);
+    bool finished();
+    int finish();
+
+    const HostConfig& config_;
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    SimPeer peer_;
+    StandIn stand_in_;
+    Millis connected_at_ = -1;
+
+    std::vector<Command> script_;
+    bool scripted_ = false;
+    std::size_t next_command_ = 0;
+    Millis resume_at_ = 0;
+    std::vector<bool> snapshot_taken_;
+
+    bool quit_ = false;
+    bool told_waiting_ = false;
+    std::string input_;
+    bool input_open_ = true;
+    std::vector<std::string> failures_;  // why a scripted run fails, besides warnings
+
+    TempDir addon_dir_;
+    ChildProcess addon_;
+    bool addon_started_ = false;
+
+    std::uint64_t drawn_changes_ = ~0ULL;
+    Millis drawn_at_ = -VIEW_REFRESH;
+    std::string note_;
+};
+
+void Host::log(const std::string& line) {
+    const std::string stamped = stamp(since_connection()) + " " + line;
+    note_ = stamped;
+    if (!config_.view) {
+        std::cout << stamped << std::endl;
+    }
+}
+
+bool Host::start_addon() {
+    bool ok = false;
+    const std::string settings = read_file(config_.settings_path, ok);
+    if (!ok) {
+        std::cerr << "simhost: cannot read the settings file " << config_.settings_path << std::endl;
+        return false;
+    }
+    addon_dir_.write("orvandel.tovek", pointed_at_stand_in(settings, peer_.port()));
+    std::string program = config_.run_path;
+    // The add-on starts in its own directory: a relative path must still find it.
+    if (program.find('/') != std::string::npos) program = std::filesystem::absolute(program).string();
+    if (!addon_.start({program}, addon_dir_.path(), addon_dir_.file("stdout.txt"), addon_dir_.file("stderr.txt"))) {
+        std::cerr << "simhost: cannot start " << config_.run_path << std::endl;
+        return false;
+    }
+    addon_started_ = true;
+    log("started " + config_.run_path + " in " + addon_dir_.path());
+    return true;
+}
+
+void Host::accept_if_waiting() {
+    if (connected_at_ >= 0 || !peer_.accept(0)) return;
+    connected_at_ = now();
+    stand_in_.connected(now());
+}
+
+void Host::read_link() {
+    if (!stand_in_.is_connected()) return;
+    while (auto packet = peer_.next_packet(0)) stand_in_.receive(*packet, now());
+    const Bytes& rest = peer_.pending_bytes();
+    if (!rest.empty() && rest[0] == 0) {
+        stand_in_.unframeable(rest, now());
+        peer_.close();
+    } else if (peer_.peer_closed()) {
+        stand_in_.link_lost(now(), "the add-on closed the link");
+    }
+}
+
+void Host::read_prompt() {
+    char chunk[512];
+    const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (n <= 0) {
+        if (n < 0 && errno == EINTR) return;
+        input_open_ = false;
+        quit_ = true;
+        return;
+    }
+    input_.append(chunk, static_cast<std::size_t>(n));
+    for (std::size_t feed; (feed = input_.find('\n')) != std::string::npos;) {
+        const std::string line = input_.substr(0, feed);
+        input_.erase(0, feed + 1);
+        ParsedLine parsed = parse_command(line);
+        if (!parsed.error.empty()) {
+            log(parsed.error);
+        } else if (parsed.command) {
+            if (parsed.command->kind == Command::Kind::Wait) log("wait is for scripts");
+            else execute(*parsed.command);
+        }
+        // The typed line scrolled the terminal: draw everything again.
+        draw(true);
+    }
+}
+
+void Host::execute(const Command& command) {
+    std::optional<std::string> error;
+    switch (command.kind) {
+    case Command::Kind::Join: error = stand_in_.join(command.name, now()); break;
+    case Command::Kind::Say: error = stand_in_.say(command.name, command.text, now()); break;
+    case Command::Kind::SayRaw: error = stand_in_.say_raw(command.text_start, command.text, now()); break;
+    case Command::Kind::Wait: resume_at_ += command.ms; break;
+    case Command::Kind::Snapshot: snapshot(command.text); break;
+    case Command::Kind::Keepalive: stand_in_.send_keepalive(now()); break;
+    case Command::Kind::CarInfo: stand_in_.set_car_info(command.on, now()); break;
+    case Command::Kind::Quit: quit_ = true; break;
+    case Command::Kind::Help: log(COMMAND_HELP); break;
+    }
+    if (error) {
+        const std::string where = command.line > 0 ? "script line " + std::to_string(command.line) + ": " : "";
+        log(where + *error);
+        if (scripted_) failures_.push_back(where + *error);
+    }
+}
+
+void Host::run_script() {
+    if (!scripted_ || connected_at_ < 0 || quit_) return;
+    while (next_command_ < script_.size() && since_connection() >= resume_at_ && !quit_)
+        execute(script_[next_command_++]);
+    if (next_command_ == script_.size() && since_connection() >= resume_at_) quit_ = true;
+}
+
+void Host::snapshot(const std::string& path) {
+    const std::string caption = "simhost, " + std::to_string(since_connection()) + " ms after the connection";
+    const std::string error = write_picture(stand_in_.screen(), caption, path);
+    log(error.empty() ? "snapshot " + path : error);
+}
+
+void Host::take_snapshots() {
+    if (connected_at_ < 0) return;
+    for (std::size_t i = 0; i < config_.snapshots.size(); ++i) {
+        if (!snapshot_taken_[i] && since_connection() >= config_.snapshots[i].first) {
+            snapshot_taken_[i] = true;
+            snapshot(config_.snapshots[i].second);
+        }
+    }
+}
+
+void Host::draw(bool clear) {
+    if (!config_.view) return;
+    StatusLine status;
+    status.listening = connected_at_ < 0;
+    char clock[48];
+    std::snprintf(clock, sizeof clock, "%.1f s", static_cast<double>(since_connection()) / 1000.0);
+    status.mode = (scripted_ ? "script " : "interactive ") + std::string(clock);
+    status.note = note_;
+    std::string frame = clear ? "\x1b[2J" : "";
+    frame += render_frame(stand_in_, status, terminal_size());
+    std::cout << frame << std::flush;
+    drawn_changes_ = stand_in_.changes();
+    drawn_at_ = now();
+}
+
+// The run ends on quit (after a keep-alive still on its way has had its
+// chance), on a signal, or when waiting for the add-on is pointless.
+bool Host::finished() {
+    if (stop_signal != 0) {
+        log("stopped by signal " + std::to_string(stop_signal));
+        return true;
+    }
+    if (connected_at_ < 0) {
+        if (addon_started_ && !addon_.running()) {
+            failures_.push_back("the add-on ended before it connected");
+            return true;
+        }
+        if (config_.connect_limit > 0 && now() >= config_.connect_limit) {
+            failures_.push_back("the add-on did not connect within " + std::to_string(config_.connect_limit) + " ms");
+            return true;
+        }
+        return quit_ && !scripted_;
+    }
+    if (scripted_ && !stand_in_.is_connected()) return true;
+    if (!quit_) return false;
+    if (stand_in_.is_connected() && stand_in_.keepalives_waiting() > 0 && !stand_in_.keepalive_overdue()) {
+        if (!told_waiting_) log("waiting for the keep-alive answer before ending");
+        told_waiting_ = true;
+        return false;
+    }
+    return true;
+}
+
+int Host::finish() {
+    const bool lost_early = stand_in_.link_was_lost();
+    peer_.close();
+    if (addon_started_) {
+        // Closing the link ends the add-on by itself; a stuck one is stopped.
+        if (!addon_.wait(3000)) {
+            addon_.signal(SIGTERM);
+            if (!addon_.wait(2000)) addon_.stop();
+        }
+    }
+    if (config_.view) std::cout << TERMINAL_RESET << "\n" << std::flush;
+    if (addon_started_) {
+        std::cout << "--- the add-on's console ---\n" << addon_dir_.read("stdout.txt") << addon_dir_.read("stderr.txt")
+                  << "--- end of the add-on's console ---" << std::endl;
+    }
+    if (!scripted_) return 0;
+
+    if (!stand_in_.was_connected() && failures_.empty()) failures_.push_back("the add-on never connected");
+    if (lost_early) failures_.push_back("the add-on lost the link before the script ended");
+    if (stand_in_.keepalives_waiting() > 0)
+        failures_.push_back(std::to_string(stand_in_.keepalives_waiting()) + " keep-alive(s) not answered");
+    for (const auto& warning : stand_in_.warnings()) failures_.push_back("warning: " + warning);
+    std::cout << "simhost: " << stand_in_.packets_in() << " packets in, " << stand_in_.packets_out() << " out, "
+              << stand_in_.keepalives_sent() << " keep-alive(s) sent" << std::endl;
+    if (failures_.empty()) {
+        std::cout << "simhost: script passed" << std::endl;
+        return 0;
+    }
+    for (const auto& failure : failures_) std::cout << "simhost: FAILED: " << failure << std::endl;
+    return 1;
+}
+
+int Host::run() {
+    if (!peer_.listening()) {
+        std::cerr << "simhost: cannot listen on 127.0.0.1:" << config_.port << std::endl;
+        return 2;
+    }
+    if (!config_.script_path.empty()) {
+        bool ok = false;
+        const std::string text = read_file(config_.script_path, ok);
+        ParsedScript parsed = parse_script(text);
+        if (!ok || !parsed.error.empty()) {
+            std::cerr << "simhost: " << config_.script_path << ": " << (ok ? parsed.error : "cannot read it") << std::endl;
+            return 2;
+        }
+        script_ = parsed.commands;
+        scripted_ = true;
+    }
+    snapshot_taken_.assign(config_.snapshots.size(), false);
+    std::cout << "simhost: listening on 127.0.0.1:" << peer_.port() << std::endl;
+    if (!config_.run_path.empty() && !start_addon()) return 2;
+    if (config_.view) draw(true);
+
+    while (!finished()) {
+        pollfd fds[2];
+        nfds_t count = 0;
+        const bool linked = stand_in_.is_connected();
+        if (linked) fds[count++] = {peer_.connection_fd(), POLLIN, 0};
+        const bool prompt = !scripted_ && input_open_;
+        if (prompt) fds[count++] = {STDIN_FILENO, POLLIN, 0};
+        Millis wait = LOOP_TICK;
+        const Millis due = stand_in_.next_due();
+        if (due >= 0 && due - now() < wait) wait = due - now() < 0 ? 0 : due - now();
+        if (::poll(fds, count, static_cast<int>(wait)) < 0 && errno != EINTR) break;
+
+        accept_if_waiting();
+        read_link();
+        if (prompt && count > 0 && (fds[count - 1].revents & (POLLIN | POLLHUP)) != 0) read_prompt();
+        stand_in_.tick(now());
+        run_script();
+        take_snapshots();
+        if (stand_in_.changes() != drawn_changes_ || now() - drawn_at_ >= VIEW_REFRESH) draw(false);
+    }
+    return finish();
+}
+
+}  // namespace
+
+int run_host(const HostConfig& config) {
+    std::signal(SIGINT, on_stop_signal);
+    std::signal(SIGTERM, on_stop_signal);
+    std::signal(SIGPIPE, SIG_IGN);
+    Host host(config);
+    return host.run();
+}

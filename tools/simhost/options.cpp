@@ -1,0 +1,111 @@
+#include "options.h"
+
+#include <cctype>
+
+const char* const USAGE =
+    "usage: simhost [options]\n"
+    "Plays the simulator's side of the InSim link on 127.0.0.1 and shows what the\n"
+    "players would see.\n"
+    "  --port N              listen on port N (default 29999; 0: any free port)\n"
+    "  --run PROGRAM         start the add-on in a temporary directory ...\n"
+    "  --settings FILE       ... with a copy of FILE pointed at the stand-in\n"
+    "  --script FILE         run a timeline, then exit 0 only if all went well\n"
+    "  --snapshot MS:FILE    picture of the screen MS ms after the connection\n"
+    "                        (FILE.svg; FILE.png also converts with rsvg-convert)\n"
+    "  --version TEXT        Version text of the version reply (default 0.7F)\n"
+    "  --insim-version N     InSim version of the version reply (default 9)\n"
+    "  --keepalive SEC       a keep-alive every SEC seconds (default 30; 0: none)\n"
+    "  --carinfo             filler car-information packets every second\n"
+    "  --say-layout LAYOUT   how `say` lays out Msg (default \"^8{text}\")\n"
+    "  --connect-limit SEC   give up when the add-on has not connected by then\n"
+    "  --view / --no-view    the live terminal view (default: when on a terminal)\n"
+    "Commands (prompt or script): join NAME, say NAME TEXT, sayraw START BYTES,\n"
+    "wait MS, snapshot FILE, keepalive, carinfo on|off, quit.\n";
+
+namespace {
+
+bool whole_number(const std::string& text, long long max, long long& value) {
+    if (text.empty() || text.size() > 12) return false;
+    value = 0;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        value = value * 10 + (c - '0');
+    }
+    return value <= max;
+}
+
+}  // namespace
+
+ParsedOptions parse_options(const std::vector<std::string>& args, bool stdout_is_terminal) {
+    ParsedOptions parsed;
+    HostConfig& config = parsed.config;
+    bool port_given = false;
+    int view = -1;
+    auto fail = [&parsed](const std::string& why) {
+        parsed.error = why;
+        return parsed;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool has_value = i + 1 < args.size();
+        const std::string value = has_value ? args[i + 1] : "";
+        long long number = 0;
+        if (arg == "-h" || arg == "--help") {
+            parsed.help = true;
+        } else if (arg == "--view" || arg == "--no-view") {
+            view = arg == "--view";
+        } else if (arg == "--carinfo") {
+            config.stand_in.car_info = true;
+        } else if (!has_value) {
+            return fail("unknown option or missing value: " + arg);
+        } else if (arg == "--port") {
+            if (!whole_number(value, 65535, number)) return fail("--port wants 0 to 65535");
+            config.port = static_cast<std::uint16_t>(number);
+            port_given = true;
+            ++i;
+        } else if (arg == "--run") {
+            config.run_path = value;
+            ++i;
+        } else if (arg == "--settings") {
+            config.settings_path = value;
+            ++i;
+        } else if (arg == "--script") {
+            config.script_path = value;
+            ++i;
+        } else if (arg == "--snapshot") {
+            const std::size_t colon = value.find(':');
+            if (colon == std::string::npos || !whole_number(value.substr(0, colon), 24LL * 3600 * 1000, number) ||
+                colon + 1 == value.size())
+                return fail("--snapshot wants MS:FILE");
+            config.snapshots.emplace_back(number, value.substr(colon + 1));
+            ++i;
+        } else if (arg == "--version") {
+            config.stand_in.version = value;
+            ++i;
+        } else if (arg == "--insim-version") {
+            if (!whole_number(value, 65535, number)) return fail("--insim-version wants 0 to 65535");
+            config.stand_in.insim_version = static_cast<std::uint16_t>(number);
+            ++i;
+        } else if (arg == "--keepalive") {
+            if (!whole_number(value, 3600, number)) return fail("--keepalive wants seconds");
+            config.stand_in.keepalive_every = number * 1000;
+            ++i;
+        } else if (arg == "--say-layout") {
+            config.stand_in.say_layout = value;
+            ++i;
+        } else if (arg == "--connect-limit") {
+            if (!whole_number(value, 3600, number)) return fail("--connect-limit wants seconds");
+            config.connect_limit = number * 1000;
+            ++i;
+        } else {
+            return fail("unknown option " + arg);
+        }
+    }
+    if (config.run_path.empty() != config.settings_path.empty())
+        return fail("--run and --settings go together");
+    // The add-on started here is pointed at whatever port we get.
+    if (!config.run_path.empty() && !port_given) config.port = 0;
+    if (!config.run_path.empty() && config.connect_limit == 0) config.connect_limit = 30000;
+    config.view = view >= 0 ? view == 1 : stdout_is_terminal;
+    return parsed;
+}

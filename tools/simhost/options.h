@@ -1,0 +1,17 @@
+// The stand-in's command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host_loop.h"
+
+struct ParsedOptions {
+    HostConfig config;
+    bool help = false;
+    std::string error;  // empty when the command line was understood
+};
+
+ParsedOptions parse_options(const std::vector<std::string>& args, bool stdout_is_terminal);
+
+extern const char* const USAGE;

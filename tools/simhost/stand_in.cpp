@@ -1,0 +1,233 @@
+#include "stand_in.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "colour_text.h"
+#include "packet_checks.h"
+
+namespace {
+
+constexpr std::uint8_t TYPE_ISI = 1;
+constexpr std::uint8_t TYPE_TINY = 3;
+constexpr std::uint8_t TYPE_MST = 13;
+constexpr std::uint8_t TINY_NONE = 0;
+constexpr std::uint8_t TINY_CLOSE = 2;
+constexpr std::size_t CAR_RECORD = 28;  // one car's record in a car-information packet
+constexpr std::size_t CARS_PER_PACKET = 8;
+
+std::string seconds(Millis ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(ms) / 1000.0);
+    return text;
+}
+
+void replace_all(std::string& text, const std::string& what, const std::string& with) {
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+}
+
+// Zero-terminated 8-bit text inside a packet.
+std::string text_at(const Bytes& packet, std::size_t from, std::size_t to) {
+    std::string text;
+    for (std::size_t i = from; i < to && i < packet.size() && packet[i] != 0; ++i)
+        text += static_cast<char>(packet[i]);
+    return text;
+}
+
+}  // namespace
+
+ChatLayout lay_out_chat(const std::string& layout, const std::string& name, const std::string& text) {
+    static const std::string text_mark = "{text}";
+    std::string before = layout;
+    std::string after;
+    const std::size_t at = layout.find(text_mark);
+    if (at != std::string::npos) {
+        before = layout.substr(0, at);
+        after = layout.substr(at + text_mark.size());
+    }
+    replace_all(before, "{name}", name);
+    replace_all(after, "{name}", name);
+    // TextStart is one byte: a name part longer than that cannot be pointed past.
+    const std::size_t start = before.size() < 255 ? before.size() : 255;
+    return {before + (at != std::string::npos ? text : "") + after, static_cast<std::uint8_t>(start)};
+}
+
+StandIn::StandIn(StandInOptions options, Sender send) : options_(std::move(options)), send_(std::move(send)) {
+    car_info_on_ = options_.car_info;
+}
+
+void StandIn::event(const std::string& line) {
+    ++changes_;
+    if (on_event) on_event(line);
+}
+
+void StandIn::warn(const std::string& line) {
+    warnings_.push_back(line);
+    event("WARNING " + line);
+}
+
+bool StandIn::send(const Bytes& packet) {
+    if (!connected_) return false;
+    ++packets_out_;
+    ++changes_;
+    return send_(packet);
+}
+
+void StandIn::connected(Millis now) {
+    connected_ = true;
+    ever_connected_ = true;
+    next_keepalive_ = now + options_.keepalive_every;
+    next_car_info_ = now + options_.car_info_every;
+    event("the add-on connected");
+}
+
+void StandIn::link_lost(Millis now, const std::string& why) {
+    if (!connected_) return;
+    connected_ = false;
+    lost_ = true;
+    event("link lost at " + seconds(now) + ": " + why);
+}
+
+void StandIn::unframeable(const Bytes& head, Millis now) {
+    warn(packet_warning(head.empty() ? Bytes{0} : head));
+    link_lost(now, "the byte stream cannot be framed");
+}
+
+void StandIn::receive(const Bytes& packet, Millis now) {
+    ++packets_in_;
+    ++changes_;
+    const std::string warning = packet_warning(packet);
+    if (!warning.empty()) warn(warning);
+    if (packet.size() < 2) return;
+    if (screen_.apply(packet)) ++changes_;
+    switch (packet[1]) {
+    case TYPE_ISI:
+        answer_identification(packet);
+        break;
+    case TYPE_TINY:
+        if (packet.size() >= 4 && packet[3] == TINY_NONE) keepalive_answered(now);
+        else if (packet.size() >= 4 && packet[3] == TINY_CLOSE) event("the add-on asks to close the link");
+        break;
+    case TYPE_MST: {
+        const std::string line = text_at(packet, 4, 68);
+        if (line.compare(0, 5, "/msg ") != 0) event("host command: " + plain_text(line));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+//  0 Size 44  1 Type 1  2 ReqI  3 Zero  4 UDPPort  6 Flags  8 InSimVer  9 Prefix
+// 10 Interval  12 Admin[16]  28 IName[16]
+void StandIn::answer_identification(const Bytes& packet) {
+    if (packet.size() < 44) return;
+    const unsigned flags = packet[6] | packet[7] << 8;
+    const unsigned interval = packet[10] | packet[11] << 8;
+    std::string prefix = packet[9] >= 0x20 && packet[9] < 0x7F ? std::string(1, static_cast<char>(packet[9])) : "none";
+    event("identified as \"" + plain_text(text_at(packet, 28, 44)) + "\", flags " + std::to_string(flags) +
+          ", prefix " + prefix + ", interval " + std::to_string(interval) + " ms");
+    // Only a non-zero ReqI asks for the version reply.
+    if (packet[2] != 0) send(sim_packets::ver(options_.version, options_.insim_version, packet[2]));
+}
+
+void StandIn::keepalive_answered(Millis now) {
+    if (waiting_.empty()) {
+        event("keep-alive answer without a keep-alive outstanding");
+        return;
+    }
+    const Waiting answered = waiting_.front();
+    waiting_.pop_front();
+    if (answered.reported_late) --overdue_count_;
+    last_answer_ = now - answered.sent;
+    event("keep-alive answered after " + seconds(*last_answer_));
+}
+
+void StandIn::send_keepalive(Millis now) {
+    const Bytes keepalive = sim_packets::tiny(TINY_NONE);
+    if (!send(keepalive)) return;
+    waiting_.push_back({now, false});
+    ++keepalives_sent_;
+    event("keep-alive sent");
+}
+
+std::uint8_t StandIn::car_info_size() const {
+    std::size_t cars = players_.empty() ? 1 : players_.size();
+    if (cars > CARS_PER_PACKET) cars = CARS_PER_PACKET;
+    return static_cast<std::uint8_t>(4 + CAR_RECORD * cars);
+}
+
+void StandIn::set_car_info(bool on, Millis now) {
+    car_info_on_ = on;
+    next_car_info_ = now + options_.car_info_every;
+    event(on ? "car-information filler on" : "car-information filler off");
+}
+
+void StandIn::tick(Millis now) {
+    if (!connected_) return;
+    if (options_.keepalive_every > 0 && now >= next_keepalive_) {
+        send_keepalive(now);
+        next_keepalive_ += options_.keepalive_every;
+        if (next_keepalive_ <= now) next_keepalive_ = now + options_.keepalive_every;
+    }
+    if (car_info_on_ && now >= next_car_info_) {
+        // The packet goes out quietly: it exists to be ignored.
+        send(sim_packets::filler(options_.car_info_type, car_info_size()));
+        next_car_info_ += options_.car_info_every;
+        if (next_car_info_ <= now) next_car_info_ = now + options_.car_info_every;
+    }
+    for (auto& waiting : waiting_) {
+        if (!waiting.reported_late && now - waiting.sent >= options_.keepalive_limit) {
+            waiting.reported_late = true;
+            ++overdue_count_;
+            warn("keep-alive sent at " + seconds(waiting.sent) + " not answered within " +
+                 seconds(options_.keepalive_limit) + ": " + to_hex(sim_packets::tiny(TINY_NONE)));
+        }
+    }
+}
+
+Millis StandIn::next_due() const {
+    Millis due = -1;
+    auto consider = [&due](Millis t) {
+        if (due < 0 || t < due) due = t;
+    };
+    if (!connected_) return due;
+    if (options_.keepalive_every > 0) consider(next_keepalive_);
+    if (car_info_on_) consider(next_car_info_);
+    for (const auto& waiting : waiting_)
+        if (!waiting.reported_late) consider(waiting.sent + options_.keepalive_limit);
+    return due;
+}
+
+std::optional<std::string> StandIn::join(const std::string& name, Millis /*now*/) {
+    if (!connected_) return std::string("no add-on connected");
+    if (players_.count(name) != 0) return name + " has already joined";
+    if (next_ucid_ == 255) return std::string("no connection number left");
+    const std::uint8_t ucid = next_ucid_++;
+    players_[name] = ucid;
+    send(sim_packets::ncn(ucid, name, name));
+    event(name + " joins as connection " + std::to_string(ucid));
+    return std::nullopt;
+}
+
+std::optional<std::string> StandIn::say(const std::string& name, const std::string& text, Millis now) {
+    auto player = players_.find(name);
+    if (player == players_.end()) return "no player " + name + " (join first)";
+    const ChatLayout line = lay_out_chat(options_.say_layout, name, text);
+    if (!connected_) return std::string("no add-on connected");
+    send(sim_packets::mso(line.msg, line.text_start, player->second, 0, 1));
+    screen_.add_chat("^7" + name + "^8: " + line.msg.substr(line.text_start));
+    event(name + " says \"" + plain_text(text) + "\"");
+    (void)now;
+    return std::nullopt;
+}
+
+std::optional<std::string> StandIn::say_raw(std::uint8_t text_start, const std::string& msg, Millis /*now*/) {
+    if (!connected_) return std::string("no add-on connected");
+    send(sim_packets::mso(msg, text_start, 0, 0, 1));
+    screen_.add_chat(msg);
+    event("raw chat line, TextStart " + std::to_string(text_start) + ": " +
+          to_hex(Bytes(msg.begin(), msg.end())));
+    return std::nullopt;
+}

@@ -1,0 +1,117 @@
+// The simulator's side of the InSim link, without the socket: answers the
+// identification, sends keep-alives and filler packets, reports players and
+// their chat, keeps the screen model and checks every packet the add-on
+// sends. Time comes in from outside (milliseconds since the stand-in
+// started), so all of it runs the same in tests and in the real loop.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "screen_model.h"
+#include "sim_peer.h"
+
+using Millis = long long;
+
+struct StandInOptions {
+    std::string version = "0.7F";         // Version text of IS_VER (8 bytes at most)
+    std::uint16_t insim_version = 9;      // InSimVer of IS_VER
+    Millis keepalive_every = 30000;       // 0: never send one by the clock
+    Millis keepalive_limit = 30000;       // an answer later than this is a warning
+    bool car_info = false;                // send filler packets from the start
+    Millis car_info_every = 1000;
+    std::uint8_t car_info_type = 38;      // a type the add-on lets pass
+    // How `say NAME TEXT` lays out Msg: {name} and {text} are replaced, and
+    // TextStart is where {text} lands.
+    std::string say_layout = "^8{text}";
+};
+
+// The Msg bytes and TextStart that `layout` gives for one line.
+struct ChatLayout {
+    std::string msg;
+    std::uint8_t text_start;
+};
+ChatLayout lay_out_chat(const std::string& layout, const std::string& name, const std::string& text);
+
+class StandIn {
+public:
+    using Sender = std::function<bool(const Bytes&)>;
+
+    StandIn(StandInOptions options, Sender send);
+
+    // The add-on has connected; keep-alive and filler clocks start here.
+    void connected(Millis now);
+    // The link is gone (the add-on closed it or it broke).
+    void link_lost(Millis now, const std::string& why);
+    // One framed packet from the add-on.
+    void receive(const Bytes& packet, Millis now);
+    // A stream that cannot be framed (a Size of 0): reported and dropped.
+    void unframeable(const Bytes& head, Millis now);
+    // Sends what the clock asks for and reports overdue keep-alives.
+    void tick(Millis now);
+    // When tick has something to do next (for the loop's wait).
+    Millis next_due() const;
+
+    // Player actions. Each gives an error text when it cannot be done.
+    std::optional<std::string> join(const std::string& name, Millis now);
+    std::optional<std::string> say(const std::string& name, const std::string& text, Millis now);
+    std::optional<std::string> say_raw(std::uint8_t text_start, const std::string& msg, Millis now);
+    void send_keepalive(Millis now);
+    void set_car_info(bool on, Millis now);
+
+    // Status.
+    bool is_connected() const { return connected_; }
+    bool was_connected() const { return ever_connected_; }
+    bool link_was_lost() const { return lost_; }
+    std::uint64_t packets_in() const { return packets_in_; }
+    std::uint64_t packets_out() const { return packets_out_; }
+    std::optional<Millis> last_keepalive_answer() const { return last_answer_; }
+    std::size_t keepalives_sent() const { return keepalives_sent_; }
+    std::size_t keepalives_waiting() const { return waiting_.size(); }
+    bool keepalive_overdue() const { return overdue_count_ > 0; }
+    const std::vector<std::string>& warnings() const { return warnings_; }
+    const ScreenModel& screen() const { return screen_; }
+    // Counts every change to what is shown (screen or status), for redraws.
+    std::uint64_t changes() const { return changes_; }
+
+    // Every event as one line, without a time stamp.
+    std::function<void(const std::string&)> on_event;
+
+private:
+    struct Waiting {
+        Millis sent;
+        bool reported_late;
+    };
+
+    bool send(const Bytes& packet);
+    void event(const std::string& line);
+    void warn(const std::string& line);
+    void answer_identification(const Bytes& packet);
+    void keepalive_answered(Millis now);
+    std::uint8_t car_info_size() const;
+
+    StandInOptions options_;
+    Sender send_;
+    ScreenModel screen_;
+    std::map<std::string, std::uint8_t> players_;
+    std::uint8_t next_ucid_ = 1;
+    bool connected_ = false;
+    bool ever_connected_ = false;
+    bool lost_ = false;
+    std::uint64_t packets_in_ = 0;
+    std::uint64_t packets_out_ = 0;
+    Millis next_keepalive_ = 0;
+    Millis next_car_info_ = 0;
+    bool car_info_on_ = false;
+    std::deque<Waiting> waiting_;
+    std::size_t keepalives_sent_ = 0;
+    std::size_t overdue_count_ = 0;
+    std::optional<Millis> last_answer_;
+    std::vector<std::string> warnings_;
+    std::uint64_t changes_ = 0;
+};

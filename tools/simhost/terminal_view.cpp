@@ -1,0 +1,180 @@
+#include "terminal_view.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <vector>
+
+#include "colour_text.h"
+
+const char* const TERMINAL_RESET = "\x1b[0m\x1b[?25h";
+
+namespace {
+
+constexpr int SCREEN_UNITS = 200;
+constexpr int CHAT_ROWS = 7;
+constexpr int NO_COLOUR = -1;
+constexpr int LIGHT_BACKGROUND = 247;
+constexpr int DARK_BACKGROUND = 238;
+constexpr int SCREEN_BACKGROUND = 235;
+
+struct Cell {
+    std::string glyph = " ";
+    int fg = NO_COLOUR;
+    int bg = NO_COLOUR;
+};
+
+class Grid {
+public:
+    Grid(int columns, int rows) : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows)) {}
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
+    Cell* at(int column, int row) {
+        if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return nullptr;
+        return &cells_[static_cast<std::size_t>(row * columns_ + column)];
+    }
+    // Writes runs from `column` on, one cell per character, clipped.
+    void write(int column, int row, const std::vector<ColourRun>& runs) {
+        for (const auto& run : runs) {
+            std::size_t i = 0;
+            while (i < run.text.size()) {
+                std::size_t len = 1;
+                const auto lead = static_cast<unsigned char>(run.text[i]);
+                if (lead >= 0xE0) len = 3;
+                else if (lead >= 0xC0) len = 2;
+                if (Cell* cell = at(column, row)) {
+                    cell->glyph = run.text.substr(i, len);
+                    cell->fg = colour_ansi(run.colour);
+                }
+                i += len;
+                ++column;
+            }
+        }
+    }
+
+private:
+    int columns_;
+    int rows_;
+    std::vector<Cell> cells_;
+};
+
+int scaled(int units, int cells) { return units * cells / SCREEN_UNITS; }
+
+void draw_button(Grid& grid, const ShownButton& button) {
+    int c0 = scaled(button.left, grid.columns());
+    int c1 = std::max(c0 + 1, scaled(button.left + button.width, grid.columns()));
+    int r0 = scaled(button.top, grid.rows());
+    int r1 = std::max(r0 + 1, scaled(button.top + button.height, grid.rows()));
+    const ButtonLook look = button.look();
+    if (look != ButtonLook::TextOnly) {
+        const int bg = look == ButtonLook::Light ? LIGHT_BACKGROUND : DARK_BACKGROUND;
+        for (int r = r0; r < r1; ++r)
+            for (int c = c0; c < c1; ++c)
+                if (Cell* cell = grid.at(c, r)) *cell = Cell{" ", NO_COLOUR, bg};
+    }
+    const auto runs = colour_runs(button.text);
+    if (runs.empty()) return;
+    // Centred on the button; a text wider than its button spills over.
+    const int width = visible_width(runs);
+    const int column = (c0 + c1) / 2 - width / 2;
+    grid.write(column, (r0 + r1 - 1) / 2, runs);
+}
+
+void append_sgr(std::string& out, int fg, int bg) {
+    out += "\x1b[0";
+    if (fg != NO_COLOUR) out += ";38;5;" + std::to_string(fg);
+    if (bg != NO_COLOUR) out += ";48;5;" + std::to_string(bg);
+    out += "m";
+}
+
+std::string seconds_text(Millis ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(ms) / 1000.0);
+    return text;
+}
+
+// Cuts a plain line to `columns` characters, counting UTF-8 sequences once.
+std::string fit(const std::string& text, int columns) {
+    std::string out;
+    int shown = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c & 0xC0) != 0x80) {
+            if (shown == columns) break;
+            ++shown;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+TerminalSize terminal_size() {
+    TerminalSize size;
+    winsize ws{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        size.columns = ws.ws_col;
+        size.rows = ws.ws_row;
+    }
+    return size;
+}
+
+std::string render_frame(const StandIn& stand_in, const StatusLine& status, TerminalSize size) {
+    const int columns = std::max(size.columns, 20);
+    const int screen_rows = std::max(size.rows - CHAT_ROWS - 3, 5);
+    Grid grid(columns, screen_rows);
+    // A background of its own shows where the 200 x 200 area ends.
+    for (int r = 0; r < screen_rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            if (Cell* cell = grid.at(c, r)) *cell = Cell{" ", NO_COLOUR, SCREEN_BACKGROUND};
+    for (const ShownButton* button : stand_in.screen().drawing_order()) draw_button(grid, *button);
+
+    std::string out = "\x1b[?25l\x1b[H";
+    for (int r = 0; r < screen_rows; ++r) {
+        int fg = -2, bg = -2;
+        for (int c = 0; c < columns; ++c) {
+            const Cell* cell = grid.at(c, r);
+            if (cell->fg != fg || cell->bg != bg) {
+                append_sgr(out, cell->fg, cell->bg);
+                fg = cell->fg;
+                bg = cell->bg;
+            }
+            out += cell->glyph;
+        }
+        out += "\x1b[0m\r\n";
+    }
+    const auto& chat = stand_in.screen().chat();
+    const std::size_t first = chat.size() > CHAT_ROWS ? chat.size() - CHAT_ROWS : 0;
+    for (int row = 0; row < CHAT_ROWS; ++row) {
+        const std::size_t index = first + static_cast<std::size_t>(row);
+        if (index < chat.size()) {
+            Grid line(columns, 1);
+            line.write(0, 0, colour_runs(chat[index].text));
+            for (int c = 0; c < columns; ++c) {
+                const Cell* cell = line.at(c, 0);
+                append_sgr(out, cell->fg, NO_COLOUR);
+                out += cell->glyph;
+            }
+        }
+        out += "\x1b[0m\x1b[K\r\n";
+    }
+
+    std::string state = status.listening ? "waiting for the add-on"
+                        : stand_in.is_connected() ? "connected"
+                                                  : "link lost";
+    std::string line = " " + state + " | in " + std::to_string(stand_in.packets_in()) + " out " +
+                       std::to_string(stand_in.packets_out()) + " | keep-alive ";
+    line += stand_in.last_keepalive_answer() ? "answered in " + seconds_text(*stand_in.last_keepalive_answer())
+                                             : std::string("-");
+    if (stand_in.keepalives_waiting() > 0) line += " (" + std::to_string(stand_in.keepalives_waiting()) + " waiting)";
+    line += " | " + status.mode;
+    const auto& warnings = stand_in.warnings();
+    line += " | warnings " + std::to_string(warnings.size());
+    if (!warnings.empty()) line += ": " + warnings.back();
+    out += "\x1b[0;30;48;5;" + std::string(warnings.empty() ? "114" : "214") + "m" + fit(line, columns) + "\x1b[K\x1b[0m\r\n";
+    out += "\x1b[0m" + fit(status.note, columns) + "\x1b[K\r\n";
+    out += "\x1b[0m> \x1b[K\x1b[?25h";
+    return out;
+}
