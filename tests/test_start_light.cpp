@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <pthread.h>
 #include <string>
@@ -142,6 +143,26 @@ TEST(RandomInRange, MapsTheGeneratorValueOntoTheInclusiveRange) {
         EXPECT_EQ(got, c.expected) << c.why;
         EXPECT_EQ(calls, 1) << c.why;
     }
+}
+
+// The program's own timing draws from the platform generator, which nothing
+// seeds: an unseeded generator behaves as if seeded with 1, so every start of
+// the program waits the same delays in the same order.
+TEST(RealTiming, DrawsFromTheUnseededPlatformGenerator) {
+    std::srand(1);
+    const int first = std::rand(), second = std::rand(), third = std::rand();
+    std::srand(1);
+    const LightTiming& real = real_light_timing();
+    EXPECT_EQ(real.next_random(), first);
+    EXPECT_EQ(real.next_random(), second);
+    EXPECT_EQ(real.next_random(), third);
+}
+
+TEST(RealTiming, PausesForReal) {
+    const auto start = std::chrono::steady_clock::now();
+    real_light_timing().pause(100);
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(),
+              100);
 }
 
 // What a screen shows after a series of button packets: buttons by ClickID,
