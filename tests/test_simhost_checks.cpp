@@ -1,0 +1,303 @@
+// What the stand-in checks in the add-on's packets, and how it plays the
+// simulator's side: version reply, keep-alives, players, chat lines and
+// filler packets. The clock is handed in, so nothing here waits.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "packet_checks.h"
+#include "settings_copy.h"
+#include "sim_peer.h"
+#include "stand_in.h"
+
+namespace {
+
+Bytes padded(const std::string& hex, std::size_t size) {
+    Bytes bytes = from_hex(hex);
+    bytes.resize(size, 0);
+    return bytes;
+}
+
+struct BadPacket {
+    const char* why;
+    Bytes packet;
+    std::vector<std::string> problems;
+};
+
+TEST(PacketChecks, WarnsAboutBadPackets) {
+    Bytes mst_full(68, 0x41);  // Msg of 64 letters and no zero byte
+    mst_full[0] = 0x44;
+    mst_full[1] = 0x0D;
+    mst_full[2] = 0;
+    mst_full[3] = 0;
+    const BadPacket cases[] = {
+        {"a button one word too long for its text", from_hex("14 2D 01 FF 32 00 10 00 85 00 0B 07 5E 31 20 00 00 00 00 00"),
+         {"Size 20 does not fit IS_BTN with its text (16)"}},
+        {"a button cut inside its text", from_hex("0E 2D 01 FF 32 00 10 00 85 00 0B 07 5E 31"),
+         {"Size 14 does not fit IS_BTN with its text (16)", "Size 14 is not a multiple of 4"}},
+        {"a button shorter than its header", from_hex("08 2D 01 FF 32 00 10 00"),
+         {"Size 8 does not fit IS_BTN with its text (12)"}},
+        {"a deletion of 12 bytes", from_hex("0C 2A 01 00 FF 0A 00 00 00 00 00 00"),
+         {"Size 12 does not fit IS_BFN (8)"}},
+        {"a keep-alive answer of 6 bytes", from_hex("06 03 00 00 00 00"),
+         {"Size 6 does not fit IS_TINY (4)", "Size 6 is not a multiple of 4"}},
+        {"a chat line of 64 bytes", padded("40 0D 00 00 2F 6D 73 67 20 68 69", 64), {"Size 64 does not fit IS_MST (68)"}},
+        {"a chat line whose Msg has no zero byte", mst_full, {"IS_MST whose Msg has no zero byte"}},
+        {"an identification of 40 bytes", padded("28 01 01 00", 40), {"Size 40 does not fit IS_ISI (44)"}},
+        {"a type the add-on never sends", from_hex("04 0B 00 00"), {"unknown packet type 11"}},
+        {"an unknown type and a bad size", from_hex("05 63 00 00 00"),
+         {"unknown packet type 99", "Size 5 is not a multiple of 4"}},
+        {"a Size of 0", from_hex("00 2D 01 FF"), {"Size 0: the stream cannot be framed past it"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(packet_problems(c.packet), c.problems) << c.why;
+        const std::string warning = packet_warning(c.packet);
+        EXPECT_NE(warning.find(to_hex(c.packet)), std::string::npos) << c.why << ": the hex goes with the warning";
+    }
+}
+
+TEST(PacketChecks, AcceptsWhatTheAddOnShouldSend) {
+    Bytes full_button(252, 0x78);  // 240 characters and no zero byte
+    const Bytes head = from_hex("FC 2D 01 FF 0E 00 10 00 96 96 32 05");
+    std::copy(head.begin(), head.end(), full_button.begin());
+    Bytes isi = padded("2C 01 01 00 00 00 20 00 00 21 E8 03", 44);
+    const struct {
+        const char* why;
+        Bytes packet;
+    } good[] = {
+        {"the keep-alive answer", from_hex("04 03 00 00")},
+        {"the close request", from_hex("04 03 00 02")},
+        {"the first welcome button", from_hex("10 2D 01 FF 32 00 10 00 85 00 0B 07 5E 31 20 00")},
+        {"a frame button: header alone", from_hex("0C 2D 01 FF 03 00 10 00 B2 37 0A 41")},
+        {"the legend", from_hex("18 2D 01 FF 02 00 10 00 B2 78 0A 05 5E 33 95 20 95 20 95 20 5E 32 95 00")},
+        {"four characters and no zero byte", from_hex("10 2D 01 FF 0C 00 20 00 01 02 03 04 77 78 79 7A")},
+        {"a full 240-byte text", full_button},
+        {"a deletion", from_hex("08 2A 01 00 FF 0A 00 00")},
+        {"a chat line", padded("44 0D 00 00 2F 6D 73 67 20 68 69", 68)},
+        {"the identification", isi},
+    };
+    for (const auto& c : good) {
+        EXPECT_TRUE(packet_problems(c.packet).empty()) << c.why << ": " << packet_warning(c.packet);
+        EXPECT_EQ(packet_warning(c.packet), "") << c.why;
+    }
+}
+
+// A stand-in whose packets land in `sent`.
+struct Harness {
+    explicit Harness(StandInOptions options = {})
+        : stand_in(options, [this](const Bytes& p) {
+              sent.push_back(p);
+              return true;
+          }) {}
+    std::vector<Bytes> sent;
+    StandIn stand_in;
+};
+
+TEST(StandIn, AnswersTheIdentificationWithTheVersionReply) {
+    StandInOptions options;
+    options.version = "0.7F";
+    options.insim_version = 9;
+    Harness h(options);
+    h.stand_in.connected(0);
+    h.stand_in.receive(padded("2C 01 01 00 00 00 20 00 00 21 E8 03", 44), 5);
+    ASSERT_EQ(h.sent.size(), 1u);
+    // Version "0.7F" at 4, product at 12, InSimVer 9 little-endian at 18.
+    EXPECT_EQ(to_hex(h.sent[0]), to_hex(from_hex("14 02 01 00 30 2E 37 46 00 00 00 00 53 33 00 00 00 00 09 00")));
+    EXPECT_TRUE(h.stand_in.warnings().empty());
+}
+
+TEST(StandIn, NoVersionReplyWithoutARequest) {
+    Harness h;
+    h.stand_in.connected(0);
+    h.stand_in.receive(padded("2C 01 00 00 00 00 20 00 00 21 E8 03", 44), 5);
+    EXPECT_TRUE(h.sent.empty());
+}
+
+TEST(StandIn, SendsKeepAlivesAndTimesTheAnswers) {
+    Harness h;  // one every 30 s, answers due within 30 s
+    h.stand_in.connected(1000);
+    h.stand_in.tick(30999);
+    EXPECT_TRUE(h.sent.empty()) << "not yet 30 s";
+    h.stand_in.tick(31000);
+    ASSERT_EQ(h.sent.size(), 1u);
+    EXPECT_EQ(to_hex(h.sent[0]), "04 03 00 00");
+    h.stand_in.receive(from_hex("04 03 00 00"), 31250);
+    ASSERT_TRUE(h.stand_in.last_keepalive_answer().has_value());
+    EXPECT_EQ(*h.stand_in.last_keepalive_answer(), 250);
+    EXPECT_EQ(h.stand_in.keepalives_waiting(), 0u);
+    EXPECT_TRUE(h.stand_in.warnings().empty());
+}
+
+TEST(StandIn, WarnsWhenAKeepAliveGoesUnansweredFor30Seconds) {
+    Harness h;
+    h.stand_in.connected(0);
+    h.stand_in.tick(30000);
+    h.stand_in.tick(59999);
+    EXPECT_TRUE(h.stand_in.warnings().empty()) << "an answer may still come";
+    h.stand_in.tick(60000);
+    ASSERT_EQ(h.stand_in.warnings().size(), 1u);
+    EXPECT_NE(h.stand_in.warnings()[0].find("not answered within 30.000 s: 04 03 00 00"), std::string::npos)
+        << h.stand_in.warnings()[0];
+    EXPECT_TRUE(h.stand_in.keepalive_overdue());
+    h.stand_in.tick(61000);
+    EXPECT_EQ(h.stand_in.warnings().size(), 1u) << "reported once";
+    // A late answer is still timed, and the next keep-alive was sent meanwhile.
+    h.stand_in.receive(from_hex("04 03 00 00"), 62000);
+    EXPECT_EQ(*h.stand_in.last_keepalive_answer(), 32000);
+    EXPECT_EQ(h.stand_in.keepalives_sent(), 2u);
+}
+
+TEST(StandIn, ChecksEveryPacketItReceives) {
+    Harness h;
+    h.stand_in.connected(0);
+    h.stand_in.receive(from_hex("05 63 00 00 00"), 10);
+    h.stand_in.receive(from_hex("08 2A 01 00 FF 0A 00 00"), 20);
+    ASSERT_EQ(h.stand_in.warnings().size(), 1u);
+    EXPECT_EQ(h.stand_in.warnings()[0], "unknown packet type 99; Size 5 is not a multiple of 4: 05 63 00 00 00");
+    EXPECT_EQ(h.stand_in.packets_in(), 2u);
+}
+
+TEST(StandIn, APlayerJoinsAndTypesACommand) {
+    Harness h;
+    h.stand_in.connected(0);
+    ASSERT_FALSE(h.stand_in.join("Mara", 10).has_value());
+    ASSERT_EQ(h.sent.size(), 1u);
+    // IS_NCN: UCID 1, UName at 4 and PName at 28, 24 bytes each.
+    Bytes ncn = padded("38 12 00 01 4D 61 72 61", 56);
+    ncn[28] = 0x4D;
+    ncn[29] = 0x61;
+    ncn[30] = 0x72;
+    ncn[31] = 0x61;
+    EXPECT_EQ(to_hex(h.sent[0]), to_hex(ncn));
+
+    ASSERT_FALSE(h.stand_in.say("Mara", "!luz", 20).has_value());
+    ASSERT_EQ(h.sent.size(), 2u);
+    // IS_MSO from UCID 1: Msg "^8!luz", TextStart 2, so the first "!" stands
+    // two places after the first caret.
+    EXPECT_EQ(to_hex(h.sent[1]), to_hex(from_hex("10 0B 00 00 01 00 01 02 5E 38 21 6C 75 7A 00 00")));
+}
+
+TEST(StandIn, PlayerActionsThatCannotBeDone) {
+    Harness h;
+    EXPECT_TRUE(h.stand_in.join("Mara", 0).has_value()) << "nobody connected yet";
+    h.stand_in.connected(0);
+    EXPECT_TRUE(h.stand_in.say("Nobody", "!r1", 0).has_value()) << "not joined";
+    ASSERT_FALSE(h.stand_in.join("Mara", 0).has_value());
+    EXPECT_TRUE(h.stand_in.join("Mara", 0).has_value()) << "joined twice";
+    EXPECT_EQ(h.sent.size(), 1u);
+}
+
+TEST(StandIn, RawChatLinesGoOutExactly) {
+    Harness h;
+    h.stand_in.connected(0);
+    ASSERT_FALSE(h.stand_in.say_raw(5, std::string("^L!web\x95", 7), 0).has_value());
+    ASSERT_EQ(h.sent.size(), 1u);
+    EXPECT_EQ(to_hex(h.sent[0]), to_hex(from_hex("10 0B 00 00 00 00 01 05 5E 4C 21 77 65 62 95 00")));
+}
+
+TEST(StandIn, FillerPacketsEverySecondSizedLikeCarInformation) {
+    StandInOptions options;
+    options.keepalive_every = 0;
+    options.car_info = true;
+    Harness h(options);
+    h.stand_in.connected(0);
+    for (Millis t = 0; t <= 3000; t += 100) h.stand_in.tick(t);
+    ASSERT_EQ(h.sent.size(), 3u) << "at 1, 2 and 3 s";
+    EXPECT_EQ(h.sent[0].size(), 32u) << "one car's record after the 4-byte header";
+    EXPECT_EQ(h.sent[0][0], 32);
+    EXPECT_EQ(h.sent[0][1], 38);
+    h.stand_in.join("Ana", 3000);
+    h.stand_in.join("Ben", 3000);
+    h.stand_in.tick(4000);
+    EXPECT_EQ(h.sent.back()[0], 4 + 28 * 2) << "two cars";
+    h.stand_in.set_car_info(false, 4000);
+    const std::size_t count = h.sent.size();
+    h.stand_in.tick(9000);
+    EXPECT_EQ(h.sent.size(), count);
+}
+
+struct LayoutCase {
+    const char* layout;
+    const char* msg;
+    int text_start;
+};
+
+TEST(ChatLayout, PlacesNameAndText) {
+    const LayoutCase cases[] = {
+        {"^8{text}", "^8!luz", 2},
+        {"{name} ^8{text}", "Mara ^8!luz", 7},
+        {"^7{name}^8: {text}", "^7Mara^8: !luz", 10},
+        {"{text}", "!luz", 0},
+        {"{name}: no text", "Mara: no text", 13},
+    };
+    for (const auto& c : cases) {
+        const ChatLayout line = lay_out_chat(c.layout, "Mara", "!luz");
+        EXPECT_EQ(line.msg, c.msg) << c.layout;
+        EXPECT_EQ(line.text_start, c.text_start) << c.layout;
+    }
+}
+
+struct CommandCase {
+    const char* line;
+    bool ok;
+    Command::Kind kind;
+    const char* why;
+};
+
+TEST(Commands, ParsesEachLine) {
+    const CommandCase cases[] = {
+        {"join Mara", true, Command::Kind::Join, "a name"},
+        {"say Mara !luz now", true, Command::Kind::Say, "the rest of the line is the text"},
+        {"sayraw 2 ^L!luz", true, Command::Kind::SayRaw, "escaped text"},
+        {"sayraw 0 hex:5E4C216C757A", true, Command::Kind::SayRaw, "hex bytes"},
+        {"wait 1500", true, Command::Kind::Wait, "milliseconds"},
+        {"snapshot out.svg", true, Command::Kind::Snapshot, "a file"},
+        {"keepalive", true, Command::Kind::Keepalive, "no argument"},
+        {"carinfo on", true, Command::Kind::CarInfo, "on or off"},
+        {"quit", true, Command::Kind::Quit, "no argument"},
+        {"join", false, Command::Kind::Join, "bad: no name"},
+        {"join Mara Ana", false, Command::Kind::Join, "bad: two names"},
+        {"wait soon", false, Command::Kind::Wait, "bad: not a number"},
+        {"sayraw 256 x", false, Command::Kind::SayRaw, "bad: TextStart is one byte"},
+        {"sayraw 1 hex:5E4", false, Command::Kind::SayRaw, "bad: odd hex digits"},
+        {"sayraw 1 a\\q", false, Command::Kind::SayRaw, "bad: unknown escape"},
+        {"carinfo maybe", false, Command::Kind::CarInfo, "bad: neither on nor off"},
+        {"dance", false, Command::Kind::Quit, "bad: no such command"},
+    };
+    for (const auto& c : cases) {
+        const ParsedLine parsed = parse_command(c.line);
+        EXPECT_EQ(parsed.command.has_value(), c.ok) << c.why << ": " << c.line;
+        EXPECT_EQ(parsed.error.empty(), c.ok) << c.why << ": " << c.line;
+        if (parsed.command) {
+            EXPECT_EQ(parsed.command->kind, c.kind) << c.why;
+        }
+    }
+    EXPECT_EQ(parse_command("say Mara  two  spaces").command->text, " two  spaces");
+    EXPECT_EQ(parse_command("sayraw 2 ^L\\x95\\\\").command->text, "^L\x95\\");
+    EXPECT_EQ(parse_command("sayraw 0 hex:5E 4C 21").command->text, "^L!");
+    EXPECT_FALSE(parse_command("  # a comment").command.has_value());
+    EXPECT_TRUE(parse_command("  # a comment").error.empty());
+}
+
+TEST(Commands, AScriptStopsAtItsFirstBadLine) {
+    const ParsedScript good = parse_script("# demo\njoin Mara\r\n\nwait 100\nsay Mara hi\n");
+    ASSERT_TRUE(good.error.empty()) << good.error;
+    ASSERT_EQ(good.commands.size(), 3u);
+    EXPECT_EQ(good.commands[0].name, "Mara") << "a CR before the LF is no part of the name";
+    EXPECT_EQ(good.commands[2].line, 5);
+    const ParsedScript bad = parse_script("join Mara\nwait x\nquit\n");
+    EXPECT_EQ(bad.error.rfind("line 2: ", 0), 0u) << bad.error;
+    EXPECT_TRUE(bad.commands.empty());
+}
+
+TEST(SettingsCopy, PointsHostAndPortAtTheStandIn) {
+    EXPECT_EQ(pointed_at_stand_in("label\nexample.net\nx\ny\n29999\nrest\n", 4567),
+              "label\n127.0.0.1\nx\ny\n4567\nrest\n");
+    EXPECT_EQ(pointed_at_stand_in("a\r\nhost\r\nb\r\nc\r\n1\r\nd", 80), "a\r\n127.0.0.1\r\nb\r\nc\r\n80\r\nd\r\n")
+        << "CR LF line ends are kept";
+    EXPECT_EQ(pointed_at_stand_in("", 1), "\n127.0.0.1\n\n\n1\n") << "a short file grows to the port line";
+}
+
+}  // namespace

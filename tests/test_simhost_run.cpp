@@ -1,0 +1,99 @@
+// One real run of the stand-in with the real add-on: a player joins, asks for
+// the info buttons and starts the light; the picture taken while the light is
+// green must show the lamps, the frame and the welcome panel where they
+// belong, and the one taken after the light only what is left of it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "child_process.h"
+#include "e2e_support.h"
+
+namespace {
+
+// The <g> of one button in the picture, or empty when it is not shown.
+std::string button_in(const std::string& svg, int click_id) {
+    const std::string head = "<g class=\"button\" data-clickid=\"" + std::to_string(click_id) + "\"";
+    const std::size_t at = svg.find(head);
+    if (at == std::string::npos) return "";
+    return svg.substr(at, svg.find("</g>", at) - at);
+}
+
+std::string rect(int x, int y, int w, int h) {
+    return "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" + std::to_string(w) +
+           "\" height=\"" + std::to_string(h) + "\"";
+}
+
+const std::string BULLET = "\xE2\x80\xA2";
+
+std::string coloured(const char* hex, const std::string& text) {
+    return "<tspan fill=\"" + std::string(hex) + "\">" + text + "</tspan>";
+}
+
+TEST(SimhostRun, ScriptedLightIsGreenInThePicture) {
+    TempDir dir;
+    // Host and port are placeholders: the stand-in points them at itself.
+    dir.write("settings.txt", settings_file(1, {{2, "example.invalid"},
+                                                {11, "^3Lights on"},
+                                                {23, "^7Rule one"},
+                                                {24, "^7Rule two"},
+                                                {30, "^1Test ^7Track"},
+                                                {33, "^2L"},
+                                                {36, "^3R"}}));
+    // The light starts 2 s after the connection; its last lamp is green from
+    // 14.3-16.0 s to 19.3-21.0 s, so 17.6 s is green whatever delay is drawn.
+    dir.write("run.script",
+              "wait 500\njoin Mara\nwait 1000\nsay Mara !r1\nwait 500\nsay Mara !luz\n"
+              "wait 15600\nsnapshot " + dir.file("green.svg") + "\nwait 4000\nsnapshot " + dir.file("after.svg") +
+              "\nquit\n");
+    const char* bin = std::getenv("VISTRELLE_BIN");
+    ChildProcess simhost;
+    ASSERT_TRUE(simhost.start({SIMHOST_BIN, "--no-view", "--port", "0", "--run",
+                               bin != nullptr && *bin != '\0' ? bin : VISTRELLE_DEFAULT_BIN, "--settings",
+                               dir.file("settings.txt"), "--script", dir.file("run.script")},
+                              dir.path(), dir.file("out.txt"), dir.file("err.txt")));
+    const auto status = simhost.wait(60000);
+    ASSERT_TRUE(status.has_value()) << "the run did not end";
+    const std::string out = dir.read("out.txt");
+    EXPECT_EQ(*status, 0) << out << dir.read("err.txt");
+    EXPECT_NE(out.find("simhost: script passed"), std::string::npos) << out;
+
+    const std::string green = dir.read("green.svg");
+    ASSERT_FALSE(green.empty()) << out;
+    // Lamps: text-only, 38 x 38 from L 164; three yellow, the last green.
+    const int lamp_tops[] = {45, 59, 73, 90};
+    for (int i = 0; i < 4; ++i) {
+        const std::string lamp = button_in(green, 7 + i);
+        EXPECT_NE(lamp.find("data-style=\"text-only\""), std::string::npos) << lamp;
+        EXPECT_NE(lamp.find(rect(164, lamp_tops[i], 38, 38)), std::string::npos) << lamp;
+        EXPECT_NE(lamp.find(coloured(i < 3 ? "#ffdc00" : "#2ecc40", BULLET)), std::string::npos) << lamp;
+    }
+    // Frame light, panel dark, legend under the frame.
+    EXPECT_NE(button_in(green, 3).find(rect(178, 55, 10, 65)), std::string::npos);
+    EXPECT_NE(button_in(green, 3).find("data-style=\"light\""), std::string::npos);
+    EXPECT_NE(button_in(green, 5).find(rect(179, 56, 8, 63)), std::string::npos);
+    EXPECT_NE(button_in(green, 5).find("data-style=\"dark\""), std::string::npos);
+    EXPECT_NE(button_in(green, 2).find(rect(178, 120, 10, 5)), std::string::npos);
+    // The welcome panel along the top, with the settings' texts.
+    const std::string name = button_in(green, 54);
+    EXPECT_NE(name.find(rect(69, 1, 63, 13)), std::string::npos) << name;
+    EXPECT_NE(name.find(coloured("#ff3b30", "Test ") + coloured("#ffffff", "Track")), std::string::npos) << name;
+    EXPECT_NE(button_in(green, 51).find(rect(68, 0, 65, 15)), std::string::npos);
+    EXPECT_NE(button_in(green, 59).find(rect(58, 1, 9, 5)), std::string::npos);
+    EXPECT_NE(button_in(green, 59).find(coloured("#2ecc40", "L")), std::string::npos);
+    EXPECT_NE(button_in(green, 61).find(rect(134, 1, 9, 5)), std::string::npos);
+    EXPECT_NE(button_in(green, 61).find(coloured("#ffdc00", "R")), std::string::npos);
+    // The second info button is still there; the first gave its ClickID to lamp 4.
+    EXPECT_NE(button_in(green, 11).find(rect(150, 135, 50, 5)), std::string::npos);
+    // The light's chat line.
+    EXPECT_NE(green.find(coloured("#ffdc00", "Lights on")), std::string::npos);
+
+    const std::string after = dir.read("after.svg");
+    ASSERT_FALSE(after.empty()) << out;
+    for (int id = 2; id <= 10; ++id) EXPECT_EQ(button_in(after, id), "") << "ClickID " << id << " is deleted";
+    for (int id = 11; id <= 12; ++id) EXPECT_NE(button_in(after, id), "") << "info button " << id << " stays";
+    for (int id = 50; id <= 61; ++id) EXPECT_NE(button_in(after, id), "") << "welcome button " << id << " stays";
+}
+
+}  // namespace

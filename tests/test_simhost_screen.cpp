@@ -1,0 +1,171 @@
+// The stand-in's model of the players' screen and its reading of colour
+// codes. Packets are written as hex from the layouts.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "colour_text.h"
+#include "screen_model.h"
+#include "sim_peer.h"
+
+namespace {
+
+// Hex for the first bytes, then zero bytes up to `size`.
+Bytes padded(const std::string& hex, std::size_t size) {
+    Bytes bytes = from_hex(hex);
+    bytes.resize(size, 0);
+    return bytes;
+}
+
+struct Shown {
+    int left, top, width, height;
+    ButtonLook look;
+    std::string text;
+};
+
+struct ScreenCase {
+    const char* why;
+    std::vector<Bytes> packets;
+    std::map<int, Shown> buttons;     // every button left on screen
+    std::vector<std::string> chat;    // every chat line
+};
+
+TEST(ScreenModel, FollowsButtonsDeletionsAndChatLines) {
+    const Bytes welcome_50 = from_hex("10 2D 01 FF 32 00 10 00 85 00 0B 07 5E 31 20 00");
+    const Bytes frame_3 = from_hex("0C 2D 01 FF 03 00 10 00 B2 37 0A 41");
+    const Bytes panel_5 = from_hex("0C 2D 01 FF 05 00 20 00 B3 38 08 3F");
+    const Bytes lamp_red = from_hex("10 2D 01 FF 0A 00 00 00 A4 5A 26 26 5E 31 95 00");
+    const Bytes lamp_green = from_hex("10 2D 01 FF 0A 00 00 00 A4 5A 26 26 5E 32 95 00");
+    const Bytes info_10 = from_hex("10 2D 01 FF 0A 00 10 00 96 82 32 05 61 62 63 00");
+    const Bytes delete_10 = from_hex("08 2A 01 00 FF 0A 00 00");
+    const Bytes delete_11 = from_hex("08 2A 01 00 FF 0B 00 00");
+    const Bytes clear_all_10 = from_hex("08 2A 01 01 FF 0A 00 00");
+    // "/msg ^1hi" and "/kick x" in a 68-byte IS_MST.
+    const Bytes msg_line = padded("44 0D 00 00 2F 6D 73 67 20 5E 31 68 69", 68);
+    const Bytes host_command = padded("44 0D 00 00 2F 6B 69 63 6B 20 78", 68);
+
+    const ScreenCase cases[] = {
+        {"a light button with text", {welcome_50}, {{50, {133, 0, 11, 7, ButtonLook::Light, "^1 "}}}, {}},
+        {"a button without text", {frame_3}, {{3, {178, 55, 10, 65, ButtonLook::Light, ""}}}, {}},
+        {"a dark button", {panel_5}, {{5, {179, 56, 8, 63, ButtonLook::Dark, ""}}}, {}},
+        {"a text-only button keeps its bullet byte", {lamp_red},
+         {{10, {164, 90, 38, 38, ButtonLook::TextOnly, "^1\x95"}}}, {}},
+        {"the same ClickID replaces the button shown", {lamp_red, lamp_green},
+         {{10, {164, 90, 38, 38, ButtonLook::TextOnly, "^2\x95"}}}, {}},
+        {"a lamp replaces the info button of the same ClickID", {info_10, lamp_red},
+         {{10, {164, 90, 38, 38, ButtonLook::TextOnly, "^1\x95"}}}, {}},
+        {"a deletion removes its button only", {info_10, frame_3, delete_10},
+         {{3, {178, 55, 10, 65, ButtonLook::Light, ""}}}, {}},
+        {"deleting a button not shown changes nothing", {frame_3, delete_11},
+         {{3, {178, 55, 10, 65, ButtonLook::Light, ""}}}, {}},
+        {"a button function other than delete leaves the button", {info_10, clear_all_10},
+         {{10, {150, 130, 50, 5, ButtonLook::Light, "abc"}}}, {}},
+        {"a /msg line shows its text in the chat", {msg_line}, {}, {"^1hi"}},
+        {"another host command shows nothing", {host_command}, {}, {}},
+        {"a text ends at its first zero byte", {from_hex("14 2D 01 FF 0C 00 00 00 00 00 0A 0A 61 62 00 00 63 64 65 66")},
+         {{12, {0, 0, 10, 10, ButtonLook::TextOnly, "ab"}}}, {}},
+        {"a text that fills the packet has no zero byte", {from_hex("10 2D 01 FF 0C 00 20 00 01 02 03 04 77 78 79 7A")},
+         {{12, {1, 2, 3, 4, ButtonLook::Dark, "wxyz"}}}, {}},
+        {"both style bits: dark wins", {from_hex("0C 2D 01 FF 0D 00 30 00 01 02 03 04")},
+         {{13, {1, 2, 3, 4, ButtonLook::Dark, ""}}}, {}},
+    };
+    for (const auto& c : cases) {
+        ScreenModel screen;
+        for (const auto& packet : c.packets) screen.apply(packet);
+        ASSERT_EQ(screen.buttons().size(), c.buttons.size()) << c.why;
+        for (const auto& [id, want] : c.buttons) {
+            auto it = screen.buttons().find(static_cast<std::uint8_t>(id));
+            ASSERT_NE(it, screen.buttons().end()) << c.why << ": ClickID " << id;
+            const ShownButton& got = it->second;
+            EXPECT_EQ(got.left, want.left) << c.why;
+            EXPECT_EQ(got.top, want.top) << c.why;
+            EXPECT_EQ(got.width, want.width) << c.why;
+            EXPECT_EQ(got.height, want.height) << c.why;
+            EXPECT_EQ(got.look(), want.look) << c.why;
+            EXPECT_EQ(got.text, want.text) << c.why;
+        }
+        std::vector<std::string> chat;
+        for (const auto& line : screen.chat()) chat.push_back(line.text);
+        EXPECT_EQ(chat, c.chat) << c.why;
+    }
+}
+
+TEST(ScreenModel, ReportsWhetherThePictureChanged) {
+    ScreenModel screen;
+    EXPECT_TRUE(screen.apply(from_hex("0C 2D 01 FF 03 00 10 00 B2 37 0A 41")));
+    EXPECT_FALSE(screen.apply(from_hex("08 2A 01 00 FF 0B 00 00"))) << "nothing to delete";
+    EXPECT_TRUE(screen.apply(from_hex("08 2A 01 00 FF 03 00 00")));
+    EXPECT_FALSE(screen.apply(from_hex("04 03 00 00"))) << "a keep-alive answer draws nothing";
+    EXPECT_FALSE(screen.apply(from_hex("0A 2D 01 FF 03 00 10 00 B2 37"))) << "shorter than a button's header";
+}
+
+TEST(ScreenModel, DrawsHigherClickIdsOnTop) {
+    ScreenModel screen;
+    // The lamp goes out first and its frame after it, as in the light's second pass.
+    screen.apply(from_hex("10 2D 01 FF 0A 00 00 00 A4 5A 26 26 5E 31 95 00"));
+    screen.apply(from_hex("0C 2D 01 FF 05 00 20 00 B3 38 08 3F"));
+    screen.apply(from_hex("0C 2D 01 FF 03 00 10 00 B2 37 0A 41"));
+    std::vector<int> order;
+    for (const ShownButton* button : screen.drawing_order()) order.push_back(button->click_id);
+    EXPECT_EQ(order, (std::vector<int>{3, 5, 10}));
+}
+
+TEST(ScreenModel, KeepsTheLastHundredChatLines) {
+    ScreenModel screen;
+    for (int i = 0; i < 130; ++i) screen.add_chat("line " + std::to_string(i));
+    ASSERT_EQ(screen.chat().size(), 100u);
+    EXPECT_EQ(screen.chat().front().text, "line 30");
+    EXPECT_EQ(screen.chat().back().text, "line 129");
+}
+
+struct ColourCase {
+    const char* why;
+    std::string bytes;
+    std::vector<ColourRun> runs;
+};
+
+TEST(ColourText, ReadsCodesBulletsAndCharacters) {
+    const ColourCase cases[] = {
+        {"no code: the default colour", "plain", {{DEFAULT_COLOUR, "plain", 5}}},
+        {"two codes, two runs", "^1red^7white", {{1, "red", 3}, {7, "white", 5}}},
+        {"every digit is a colour", "^0a^4b^5c^6d^9e",
+         {{0, "a", 1}, {4, "b", 1}, {5, "c", 1}, {6, "d", 1}, {9, "e", 1}}},
+        {"0x95 is one bullet", "^3\x95 \x95", {{3, "\xE2\x80\xA2 \xE2\x80\xA2", 3}}},
+        {"the legend of the light", "^3\x95 \x95 \x95 ^2\x95",
+         {{3, "\xE2\x80\xA2 \xE2\x80\xA2 \xE2\x80\xA2 ", 6}, {2, "\xE2\x80\xA2", 1}}},
+        {"a code with nothing after it draws nothing", "^1^2x", {{2, "x", 1}}},
+        {"a caret before a letter is shown", "^L!luz", {{DEFAULT_COLOUR, "^L!luz", 6}}},
+        {"a caret at the end is shown", "ab^", {{DEFAULT_COLOUR, "ab^", 3}}},
+        {"a doubled caret: the first shows, the second starts a code", "^^1x",
+         {{DEFAULT_COLOUR, "^", 1}, {1, "x", 1}}},
+        {"Latin-1 letters become UTF-8", "caf\xE9", {{DEFAULT_COLOUR, "caf\xC3\xA9", 4}}},
+        {"a control byte shows as a dot", "a\x01", {{DEFAULT_COLOUR, "a\xC2\xB7", 2}}},
+        {"an empty text has no run", "", {}},
+        {"only codes: no run", "^7", {}},
+    };
+    for (const auto& c : cases) {
+        const auto runs = colour_runs(c.bytes);
+        EXPECT_EQ(runs, c.runs) << c.why;
+        int width = 0;
+        for (const auto& run : c.runs) width += run.width;
+        EXPECT_EQ(visible_width(runs), width) << c.why;
+    }
+}
+
+TEST(ColourText, PlainTextDropsTheCodes) {
+    EXPECT_EQ(plain_text("^1Demo ^7Server"), "Demo Server");
+    EXPECT_EQ(plain_text("^3\x95"), "\xE2\x80\xA2");
+}
+
+TEST(ColourText, TheTenColoursDiffer) {
+    for (int a = 0; a < 10; ++a)
+        for (int b = a + 1; b < 10; ++b) {
+            EXPECT_STRNE(colour_hex(a), colour_hex(b)) << a << " and " << b;
+            EXPECT_NE(colour_ansi(a), colour_ansi(b)) << a << " and " << b;
+        }
+    EXPECT_STREQ(colour_hex(2), "#2ecc40") << "green lamps are drawn in this green";
+}
+
+}  // namespace
