@@ -1,0 +1,149 @@
+// The stand-in's verdict on a scripted run, with the test playing the add-on
+// over a plain socket on 127.0.0.1: a clean run passes, a bad packet, a link
+// closed too early or an add-on that never comes make it fail with a reason.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "child_process.h"
+#include "sim_peer.h"
+
+namespace {
+
+class StandInRun {
+public:
+    // Starts the stand-in on a port of the system's choice with `script`.
+    bool start(const std::string& script, std::vector<std::string> extra = {}) {
+        dir_.write("run.script", script);
+        std::vector<std::string> argv = {SIMHOST_BIN, "--no-view", "--port", "0", "--script", dir_.file("run.script")};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        return process_.start(argv, dir_.path(), dir_.file("out.txt"), dir_.file("err.txt"));
+    }
+
+    // The port from the stand-in's first line, once it has printed it.
+    int port() {
+        const std::string mark = "listening on 127.0.0.1:";
+        for (int i = 0; i < 500; ++i) {
+            const std::string out = dir_.read("out.txt");
+            const std::size_t at = out.find(mark);
+            if (at != std::string::npos && out.find('\n', at) != std::string::npos)
+                return std::stoi(out.substr(at + mark.size()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+
+    // Connects as the add-on would and sends its identification.
+    bool connect_and_identify() {
+        const int p = port();
+        if (p <= 0) return false;
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<std::uint16_t>(p));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return false;
+        Bytes isi = from_hex("2C 01 01 00 00 00 20 00 00 21 E8 03");
+        isi.resize(44, 0);
+        return send(isi) && receive(20).size() == 20;
+    }
+
+    bool send(const Bytes& bytes) { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size()); }
+
+    Bytes receive(std::size_t count) {
+        Bytes got(count, 0);
+        std::size_t have = 0;
+        while (have < count) {
+            const ssize_t n = ::recv(fd_, got.data() + have, count - have, 0);
+            if (n <= 0) break;
+            have += static_cast<std::size_t>(n);
+        }
+        got.resize(have);
+        return got;
+    }
+
+    void hang_up() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+    std::optional<int> wait() { return process_.wait(20000); }
+    std::string out() const { return dir_.read("out.txt"); }
+
+    ~StandInRun() { hang_up(); }
+
+private:
+    TempDir dir_;
+    ChildProcess process_;
+    int fd_ = -1;
+};
+
+TEST(SimhostVerdict, ACleanRunPasses) {
+    StandInRun run;
+    ASSERT_TRUE(run.start("wait 300\nquit\n"));
+    ASSERT_TRUE(run.connect_and_identify());
+    ASSERT_TRUE(run.send(from_hex("10 2D 01 FF 32 00 10 00 85 00 0B 07 5E 31 20 00")));
+    const auto status = run.wait();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0) << run.out();
+    EXPECT_NE(run.out().find("script passed"), std::string::npos) << run.out();
+}
+
+TEST(SimhostVerdict, ABadPacketFailsTheRunWithItsHex) {
+    StandInRun run;
+    ASSERT_TRUE(run.start("wait 300\nquit\n"));
+    ASSERT_TRUE(run.connect_and_identify());
+    // A button whose Size takes in a word more than its text calls for.
+    ASSERT_TRUE(run.send(from_hex("14 2D 01 FF 32 00 10 00 85 00 0B 07 5E 31 20 00 00 00 00 00")));
+    const auto status = run.wait();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 1) << run.out();
+    EXPECT_NE(run.out().find("FAILED: warning: Size 20 does not fit IS_BTN with its text (16): "
+                             "14 2d 01 ff 32 00 10 00 85 00 0b 07 5e 31 20 00 00 00 00 00"),
+              std::string::npos)
+        << run.out();
+}
+
+TEST(SimhostVerdict, HangingUpWithAKeepAliveUnansweredFailsTheRun) {
+    StandInRun run;
+    // Keep-alives every second; quitting waits for the one outstanding to be
+    // answered or overdue, and this add-on never answers.
+    ASSERT_TRUE(run.start("wait 1200\nquit\n", {"--keepalive", "1"}));
+    ASSERT_TRUE(run.connect_and_identify());
+    EXPECT_EQ(to_hex(run.receive(4)), "04 03 00 00");
+    run.hang_up();
+    const auto status = run.wait();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 1) << run.out();
+    EXPECT_NE(run.out().find("FAILED: the add-on lost the link before the script ended"), std::string::npos) << run.out();
+    EXPECT_NE(run.out().find("FAILED: 1 keep-alive(s) not answered"), std::string::npos) << run.out();
+}
+
+TEST(SimhostVerdict, AnAddOnThatNeverComesFailsTheRun) {
+    StandInRun run;
+    ASSERT_TRUE(run.start("quit\n", {"--connect-limit", "1"}));
+    const auto status = run.wait();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 1) << run.out();
+    EXPECT_NE(run.out().find("FAILED: the add-on did not connect within 1000 ms"), std::string::npos) << run.out();
+}
+
+TEST(SimhostVerdict, AStreamThatCannotBeFramedFailsTheRun) {
+    StandInRun run;
+    ASSERT_TRUE(run.start("wait 2000\nquit\n"));
+    ASSERT_TRUE(run.connect_and_identify());
+    ASSERT_TRUE(run.send(from_hex("00 2D 01 FF")));
+    const auto status = run.wait();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 1) << run.out();
+    EXPECT_NE(run.out().find("Size 0: the stream cannot be framed past it: 00 2d 01 ff"), std::string::npos) << run.out();
+}
+
+}  // namespace
