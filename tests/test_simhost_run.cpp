@@ -42,10 +42,11 @@ TEST(SimhostRun, ScriptedLightIsGreenInThePicture) {
                                                 {33, "^2L"},
                                                 {36, "^3R"}}));
     // The light starts 2 s after the connection; its last lamp is green from
-    // 14.3-16.0 s to 19.3-21.0 s, so 17.6 s is green whatever delay is drawn.
+    // 14.3-16.0 s to 19.3-21.0 s, so 17.6 s is green whatever delay is drawn,
+    // and at 22.6 s the light has been deleted.
     dir.write("run.script",
               "wait 500\njoin Mara\nwait 1000\nsay Mara !r1\nwait 500\nsay Mara !luz\n"
-              "wait 15600\nsnapshot " + dir.file("green.svg") + "\nwait 4000\nsnapshot " + dir.file("after.svg") +
+              "wait 15600\nsnapshot " + dir.file("green.svg") + "\nwait 5000\nsnapshot " + dir.file("after.svg") +
               "\nquit\n");
     const char* bin = std::getenv("VISTRELLE_BIN");
     ChildProcess simhost;
@@ -88,6 +89,10 @@ TEST(SimhostRun, ScriptedLightIsGreenInThePicture) {
     EXPECT_NE(button_in(green, 11).find(rect(150, 135, 50, 5)), std::string::npos);
     // The light's chat line.
     EXPECT_NE(green.find(coloured("#ffdc00", "Lights on")), std::string::npos);
+
+    if (std::system("command -v rsvg-convert >/dev/null 2>&1") == 0) {
+        EXPECT_FALSE(dir.read("green.png").empty()) << "a converter is installed, so a PNG comes along";
+    }
 
     const std::string after = dir.read("after.svg");
     ASSERT_FALSE(after.empty()) << out;

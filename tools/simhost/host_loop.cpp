@@ -197,8 +197,9 @@ void Host::run_script() {
 
 void Host::snapshot(const std::string& path) {
     const std::string caption = "simhost, " + std::to_string(since_connection()) + " ms after the connection";
-    const std::string error = write_picture(stand_in_.screen(), caption, path);
-    log(error.empty() ? "snapshot " + path : error);
+    const std::string written = write_picture(stand_in_.screen(), caption, path);
+    log(written);
+    if (scripted_ && written.rfind("cannot", 0) == 0) failures_.push_back(written);
 }
 
 void Host::take_snapshots() {

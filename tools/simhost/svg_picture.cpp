@@ -149,14 +149,16 @@ bool convert_to_png(const std::string& svg_path, const std::string& png_path) {
 }  // namespace
 
 std::string write_picture(const ScreenModel& screen, const std::string& caption, const std::string& path) {
-    const bool png = ends_with(path, ".png");
-    const std::string svg_path = png ? path.substr(0, path.size() - 4) + ".svg" : path;
+    const bool png_asked = ends_with(path, ".png");
+    const std::string base = png_asked || ends_with(path, ".svg") ? path.substr(0, path.size() - 4) : path;
+    const std::string svg_path = png_asked ? base + ".svg" : path;
+    const std::string png_path = base + ".png";
     {
         std::ofstream out(svg_path, std::ios::binary);
         out << svg_picture(screen, caption);
         if (!out) return "cannot write " + svg_path;
     }
-    if (png && !convert_to_png(svg_path, path))
-        return "wrote " + svg_path + " but no PNG: rsvg-convert is missing or failed";
-    return "";
+    if (convert_to_png(svg_path, png_path)) return "snapshot " + svg_path + " and " + png_path;
+    if (png_asked) return "no " + path + " (rsvg-convert is missing or failed), only " + svg_path;
+    return "snapshot " + svg_path;
 }

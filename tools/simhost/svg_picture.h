@@ -10,7 +10,8 @@
 // The whole SVG document. `caption` goes under the chat (time, status).
 std::string svg_picture(const ScreenModel& screen, const std::string& caption);
 
-// Writes the picture to `path`. When `path` ends in ".png" the SVG goes next
-// to it (same name, ".svg") and is converted with rsvg-convert if that is
-// installed. Gives an error text, or empty when all went well.
+// Writes the picture to `path` as SVG, and a PNG of it beside it (same name,
+// ".png") when rsvg-convert is installed. When `path` itself ends in ".png"
+// the SVG goes beside it. Gives what was written for the log; a text starting
+// "cannot" when not even the SVG could be written.
 std::string write_picture(const ScreenModel& screen, const std::string& caption, const std::string& path);
