@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "chat_commands.h"
 #include "chat_room.h"
 #include "check_command.h"
 #include "child_process.h"
@@ -434,6 +435,19 @@ TEST_F(ChatRoomAgainstAddOn, WelcomeLinesLeaveTheRoomTheCheckerReports) {
     const Bytes ncn = sim_packets::ncn(5, "user", "Player");
     send_welcome_panel(ncn.data(), settings, insim);
     expect_figures_of("welcome", settings, lines_sent());
+}
+
+TEST_F(ChatRoomAgainstAddOn, CommandLinesLeaveTheRoomTheCheckerReports) {
+    const Settings settings = long_settings();
+    const LightTiming no_waits{[](int) {}, [] { return 0; }};
+    std::vector<std::string> sent;
+    // A caret, one character, then the command: how a typed command arrives.
+    for (const char* typed : {"^1!fb", "^1!web", "^1!luz"}) {
+        deliver(sim_packets::mso(typed, 2));
+        handle_chat_message(settings, insim, no_waits);
+        for (const std::string& line : lines_sent()) sent.push_back(line);
+    }
+    expect_figures_of("the !", settings, sent);
 }
 
 TEST(ChatRoom, FiguresOfEveryLine) {
