@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "options.h"
 #include "packet_checks.h"
 #include "settings_copy.h"
 #include "sim_peer.h"
@@ -298,6 +299,58 @@ TEST(SettingsCopy, PointsHostAndPortAtTheStandIn) {
     EXPECT_EQ(pointed_at_stand_in("a\r\nhost\r\nb\r\nc\r\n1\r\nd", 80), "a\r\n127.0.0.1\r\nb\r\nc\r\n80\r\nd\r\n")
         << "CR LF line ends are kept";
     EXPECT_EQ(pointed_at_stand_in("", 1), "\n127.0.0.1\n\n\n1\n") << "a short file grows to the port line";
+}
+
+}  // namespace
+
+namespace {
+
+struct OptionsCase {
+    std::vector<std::string> args;
+    bool ok;
+    const char* why;
+};
+
+TEST(Options, ReadsTheCommandLine) {
+    const OptionsCase cases[] = {
+        {{}, true, "nothing: listen on the default port"},
+        {{"--port", "0", "--script", "s", "--snapshot", "1500:a.svg", "--snapshot", "0:b.png"}, true, "repeatable pictures"},
+        {{"--run", "build/vistrelle", "--settings", "x.tovek"}, true, "the add-on and its settings"},
+        {{"--run", "build/vistrelle"}, false, "bad: --run without --settings"},
+        {{"--port", "65536"}, false, "bad: port out of range"},
+        {{"--port"}, false, "bad: value missing"},
+        {{"--snapshot", "soon:a.svg"}, false, "bad: time not a number"},
+        {{"--snapshot", "100:"}, false, "bad: no file"},
+        {{"--keepalive", "-1"}, false, "bad: negative seconds"},
+        {{"--frobnicate"}, false, "bad: unknown option"},
+    };
+    for (const auto& c : cases) {
+        const ParsedOptions parsed = parse_options(c.args, false);
+        EXPECT_EQ(parsed.error.empty(), c.ok) << c.why << ": " << parsed.error;
+    }
+}
+
+TEST(Options, DefaultsFollowTheMode) {
+    const ParsedOptions plain = parse_options({}, true);
+    EXPECT_EQ(plain.config.port, 29999);
+    EXPECT_TRUE(plain.config.view) << "on a terminal the view is on";
+    EXPECT_EQ(plain.config.connect_limit, 0) << "waits for the add-on for ever";
+    EXPECT_EQ(plain.config.stand_in.keepalive_every, 30000);
+
+    const ParsedOptions run = parse_options({"--run", "p", "--settings", "s", "--no-view", "--keepalive", "5"}, true);
+    EXPECT_EQ(run.config.port, 0) << "an add-on started here follows whatever port is free";
+    EXPECT_FALSE(run.config.view);
+    EXPECT_EQ(run.config.connect_limit, 30000);
+    EXPECT_EQ(run.config.stand_in.keepalive_every, 5000);
+
+    const ParsedOptions pinned = parse_options({"--run", "p", "--settings", "s", "--port", "4000"}, false);
+    EXPECT_EQ(pinned.config.port, 4000);
+    EXPECT_FALSE(pinned.config.view) << "not a terminal";
+
+    const ParsedOptions snap = parse_options({"--snapshot", "1500:a.svg"}, false);
+    ASSERT_EQ(snap.config.snapshots.size(), 1u);
+    EXPECT_EQ(snap.config.snapshots[0].first, 1500);
+    EXPECT_EQ(snap.config.snapshots[0].second, "a.svg");
 }
 
 }  // namespace

@@ -95,6 +95,7 @@ private:
     std::uint64_t drawn_changes_ = ~0ULL;
     Millis drawn_at_ = -VIEW_REFRESH;
     std::string note_;
+    TerminalSize drawn_size_{0, 0};
 };
 
 void Host::log(const std::string& line) {
@@ -220,8 +221,12 @@ void Host::draw(bool clear) {
     std::snprintf(clock, sizeof clock, "%.1f s", static_cast<double>(since_connection()) / 1000.0);
     status.mode = (scripted_ ? "script " : "interactive ") + std::string(clock);
     status.note = note_;
+    const TerminalSize size = terminal_size();
+    // After a resize the old frame's rows no longer line up: start afresh.
+    if (size.columns != drawn_size_.columns || size.rows != drawn_size_.rows) clear = true;
+    drawn_size_ = size;
     std::string frame = clear ? "\x1b[2J" : "";
-    frame += render_frame(stand_in_, status, terminal_size());
+    frame += render_frame(stand_in_, status, size);
     std::cout << frame << std::flush;
     drawn_changes_ = stand_in_.changes();
     drawn_at_ = now();

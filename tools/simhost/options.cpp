@@ -11,13 +11,14 @@ const char* const USAGE =
     "  --settings FILE       ... with a copy of FILE pointed at the stand-in\n"
     "  --script FILE         run a timeline, then exit 0 only if all went well\n"
     "  --snapshot MS:FILE    picture of the screen MS ms after the connection\n"
-    "                        (FILE.svg; FILE.png also converts with rsvg-convert)\n"
+    "                        (and FILE.png beside it when rsvg-convert is installed)\n"
     "  --version TEXT        Version text of the version reply (default 0.7F)\n"
     "  --insim-version N     InSim version of the version reply (default 9)\n"
     "  --keepalive SEC       a keep-alive every SEC seconds (default 30; 0: none)\n"
     "  --carinfo             filler car-information packets every second\n"
     "  --say-layout LAYOUT   how `say` lays out Msg (default \"^8{text}\")\n"
     "  --connect-limit SEC   give up when the add-on has not connected by then\n"
+    "                        (default 30 with --run, 60 with --script, else never)\n"
     "  --view / --no-view    the live terminal view (default: when on a terminal)\n"
     "Commands (prompt or script): join NAME, say NAME TEXT, sayraw START BYTES,\n"
     "wait MS, snapshot FILE, keepalive, carinfo on|off, quit.\n";
@@ -105,7 +106,9 @@ ParsedOptions parse_options(const std::vector<std::string>& args, bool stdout_is
         return fail("--run and --settings go together");
     // The add-on started here is pointed at whatever port we get.
     if (!config.run_path.empty() && !port_given) config.port = 0;
-    if (!config.run_path.empty() && config.connect_limit == 0) config.connect_limit = 30000;
+    // A script must end by itself even when no add-on ever comes.
+    if (config.connect_limit == 0 && !config.run_path.empty()) config.connect_limit = 30000;
+    if (config.connect_limit == 0 && !config.script_path.empty()) config.connect_limit = 60000;
     config.view = view >= 0 ? view == 1 : stdout_is_terminal;
     return parsed;
 }
