@@ -136,7 +136,9 @@ private:
             add(Severity::error, Problem::host_blanks, slot.line, slot.name,
                 std::string("host ") + quoted(host) + " has blanks " +
                     (before && after ? "at both ends" : before ? "at its start" : "at its end") +
-                    "; they are passed on as part of the host name, which then is not found");
+                    "; they are part of the value and go into the name lookup, which does not "
+                    "find such a name (only a dotted address with blanks after it still connects, "
+                    "read by the dotted-address fallback)");
         }
     }
 
