@@ -11,6 +11,7 @@
 
 #include "bench_packets.h"
 #include "child_process.h"
+#include "echo_floor.h"
 #include "sim_peer.h"
 
 namespace bp = bench_packets;
@@ -154,10 +155,23 @@ bool await_chat_line(FramedLink& link, int timeout_ms) {
 }
 
 bool measure_latency(FramedLink& link, const BenchConfig& config, AddonResult& result) {
+    EchoFloor echo;
+    std::string echo_error;
+    if (!echo.start(echo_error)) {
+        result.error = "latency: " + echo_error;
+        return false;
+    }
     const Bytes fb = bp::command("!fb", link.framing());
-    std::vector<double> samples;
+    std::vector<double> samples, floor;
     samples.reserve(config.latency_count);
+    floor.reserve(config.latency_count);
     for (std::size_t i = 0; i < config.latency_count; ++i) {
+        const double trip = echo.round_trip();
+        if (trip < 0) {
+            result.error = "latency: the echo stopped answering";
+            return false;
+        }
+        floor.push_back(trip);
         const auto sent = clock_type::now();
         if (!link.send(fb.data(), fb.size()) || !await_chat_line(link, config.reply_timeout_ms)) {
             result.error = "latency: no answer to \"!fb\" number " + std::to_string(i + 1);
@@ -166,15 +180,17 @@ bool measure_latency(FramedLink& link, const BenchConfig& config, AddonResult& r
         samples.push_back(std::chrono::duration<double, std::micro>(clock_type::now() - sent).count());
     }
     result.latency_us = summarize(std::move(samples));
+    result.echo_us = summarize(std::move(floor));
     return true;
 }
 
 // Sends the ignored packets as fast as the socket takes them, then one "!fb";
 // the clock stops when its answer is whole.
-bool measure_throughput(FramedLink& link, const BenchConfig& config, AddonResult& result) {
+bool measure_throughput(FramedLink& link, pid_t pid, const BenchConfig& config, AddonResult& result) {
     const std::size_t block_packets = bp::cycle_length() * 256;
     const Bytes block = bp::ignored_stream(0, block_packets, link.framing());
     const Bytes fb = bp::command("!fb", link.framing());
+    const ProcUsage before = read_proc_usage(pid);
     const auto start = clock_type::now();
     std::size_t sent = 0;
     while (sent < config.flood_count) {
@@ -193,6 +209,8 @@ bool measure_throughput(FramedLink& link, const BenchConfig& config, AddonResult
     }
     result.flood_seconds = std::chrono::duration<double>(clock_type::now() - start).count();
     result.flood_packets_per_second = static_cast<double>(config.flood_count + 1) / result.flood_seconds;
+    const ProcUsage after = read_proc_usage(pid);
+    if (before.valid && after.valid) result.flood_cpu_seconds = after.cpu_seconds - before.cpu_seconds;
     result.flood_done = true;
     return true;
 }
@@ -235,7 +253,7 @@ void run_phases(FramedLink& link, ChildProcess& addon, const BenchConfig& config
         return;
     }
     if (!measure_latency(link, config, result)) return;
-    if (!measure_throughput(link, config, result)) return;
+    if (!measure_throughput(link, addon.pid(), config, result)) return;
     measure_idle(link, addon.pid(), config, result);
 }
 

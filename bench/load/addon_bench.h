@@ -42,9 +42,11 @@ struct AddonResult {
     std::size_t reactions_tried = 0;
     std::string reaction_problem;  // the first reaction that differed, if any
     Summary latency_us;
+    Summary echo_us;  // the loopback echo, taken in turn with latency_us
     bool flood_done = false;
     double flood_seconds = 0;
     double flood_packets_per_second = 0;
+    double flood_cpu_seconds = 0;  // the add-on's own CPU time over the flood
     bool idle_done = false;
     double idle_cpu_seconds = 0;
     std::uint64_t idle_context_switches = 0;

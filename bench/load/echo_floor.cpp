@@ -9,8 +9,6 @@
 #include <unistd.h>
 
 #include "bench_packets.h"
-#include "framed_link.h"
-#include "sim_peer.h"
 
 namespace {
 
@@ -40,38 +38,39 @@ namespace {
 
 }  // namespace
 
-std::vector<double> echo_round_trips(std::size_t count, std::string& error) {
-    std::vector<double> trips;
-    SimPeer listener;
-    if (!listener.listening()) {
+EchoFloor::~EchoFloor() {
+    link_.reset();
+    listener_.close();
+    if (child_ > 0) {
+        int status = 0;
+        ::waitpid(child_, &status, 0);
+    }
+}
+
+bool EchoFloor::start(std::string& error) {
+    if (!listener_.listening()) {
         error = "cannot listen on 127.0.0.1";
-        return trips;
+        return false;
     }
-    pid_t child = ::fork();
-    if (child < 0) {
+    child_ = ::fork();
+    if (child_ < 0) {
         error = "cannot start the echo process";
-        return trips;
+        return false;
     }
-    if (child == 0) run_echo(listener.port());
-    if (listener.accept(10000)) {
-        FramedLink link(listener.connection_fd(), Framing::bytes);
-        const Bytes message = bench_packets::command("!fb", Framing::bytes);
-        trips.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            const auto sent = std::chrono::steady_clock::now();
-            std::size_t length = 0;
-            if (!link.send(message.data(), message.size()) || link.next(5000, length) == nullptr) {
-                error = "the echo stopped answering";
-                trips.clear();
-                break;
-            }
-            trips.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - sent).count());
-        }
-    } else {
+    if (child_ == 0) run_echo(listener_.port());
+    if (!listener_.accept(10000)) {
         error = "the echo process did not connect";
+        return false;
     }
-    listener.close();
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return trips;
+    link_ = std::make_unique<FramedLink>(listener_.connection_fd(), Framing::bytes);
+    message_ = bench_packets::command("!fb", Framing::bytes);
+    return true;
+}
+
+double EchoFloor::round_trip() {
+    if (!link_) return -1;
+    const auto sent = std::chrono::steady_clock::now();
+    std::size_t length = 0;
+    if (!link_->send(message_.data(), message_.size()) || link_->next(5000, length) == nullptr) return -1;
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - sent).count();
 }

@@ -12,7 +12,6 @@
 #include <sstream>
 
 #include "addon_bench.h"
-#include "echo_floor.h"
 #include "report.h"
 
 namespace {
@@ -77,10 +76,9 @@ int main(int argc, char** argv) {
 
     run.date_utc = utc_now();
     run.machine = machine_description();
+    run.load_average = load_average();
     run.config = config;
 
-    std::cerr << "echo floor: " << config.latency_count << " round trips" << std::endl;
-    run.echo_us = summarize(echo_round_trips(config.latency_count, run.echo_error));
     std::cerr << "running " << ours.label << std::endl;
     const AddonResult our_result = bench_addon(ours, config);
     std::cerr << describe(our_result) << std::endl;

@@ -59,6 +59,13 @@ std::string machine_description() {
            u.release + " " + u.machine;
 }
 
+std::string load_average() {
+    std::ifstream in("/proc/loadavg");
+    std::string one_minute;
+    in >> one_minute;
+    return one_minute.empty() ? "unknown" : one_minute;
+}
+
 std::string utc_now() {
     std::time_t t = std::time(nullptr);
     char buf[64];
@@ -71,6 +78,7 @@ void write_report(std::ostream& out, const RunInfo& run, const AddonResult& ours
     out << "Date: " << run.date_utc << "  \n";
     out << "Machine: " << run.machine << "  \n";
     out << "Command: `" << run.command << "`  \n";
+    out << "Load average (1 min) at the start: " << run.load_average << "  \n";
     out << "Counts: " << grouped(static_cast<double>(c.latency_count)) << " \"!fb\" one at a time; "
         << grouped(static_cast<double>(c.flood_count)) << " ignored packets then one \"!fb\"; " << c.idle_seconds
         << " s idle\n\n";
@@ -92,8 +100,8 @@ void write_report(std::ostream& out, const RunInfo& run, const AddonResult& ours
     both("Reaction median, µs", [&](const AddonResult& r) { return text_if(r.latency_us.valid, fixed(r.latency_us.median, 1)); },
          lat ? ahead_by(ours.latency_us.median, peer.latency_us.median) : "", "");
     std::string p99_target;
-    if (ours.latency_us.valid && run.echo_us.valid) {
-        const double limit = 2 * run.echo_us.p99;
+    if (ours.latency_us.valid && ours.echo_us.valid) {
+        const double limit = 2 * ours.echo_us.p99;
         p99_target = verdict(ours.latency_us.p99 <= limit, "≤ 2× echo p99 = " + fixed(limit, 1) + " µs");
         if (peer.latency_us.valid)
             p99_target += "; " + verdict(peer.latency_us.p99 >= 10 * ours.latency_us.p99, "≥ 10× below the peer");
@@ -102,15 +110,23 @@ void write_report(std::ostream& out, const RunInfo& run, const AddonResult& ours
          lat ? ahead_by(ours.latency_us.p99, peer.latency_us.p99) : "", p99_target);
     both("Reaction max, µs", [&](const AddonResult& r) { return text_if(r.latency_us.valid, fixed(r.latency_us.max, 1)); },
          lat ? ahead_by(ours.latency_us.max, peer.latency_us.max) : "", "");
-    const std::string echo = run.echo_us.valid ? fixed(run.echo_us.median, 1) + " / " + fixed(run.echo_us.p99, 1) + " / " +
-                                                     fixed(run.echo_us.max, 1)
-                                               : "n/a";
-    rows.push_back({"Loopback echo (floor) median / p99 / max, µs", echo, echo, "", ""});
+    auto echo = [&](const AddonResult& r) {
+        return text_if(r.echo_us.valid, fixed(r.echo_us.median, 1) + " / " + fixed(r.echo_us.p99, 1) + " / " + fixed(r.echo_us.max, 1));
+    };
+    both("Loopback echo alongside (floor): median / p99 / max, µs", echo, "", "");
 
     const bool flood = ours.flood_done && peer.flood_done;
     both("Framing throughput, packets/s", [&](const AddonResult& r) { return text_if(r.flood_done, grouped(r.flood_packets_per_second)); },
          flood ? ahead_by(ours.flood_packets_per_second, peer.flood_packets_per_second, true) : "",
          ours.flood_done ? verdict(ours.flood_packets_per_second >= 1e6, "≥ 1,000,000") : "");
+    // On a shared machine the wall-clock rate also measures the other load;
+    // per CPU second it measures the add-on's own work.
+    auto per_cpu = [&](const AddonResult& r) {
+        return r.flood_cpu_seconds > 0 ? static_cast<double>(c.flood_count + 1) / r.flood_cpu_seconds : 0.0;
+    };
+    both("Framed per CPU second of the add-on, packets", [&](const AddonResult& r) {
+        return text_if(r.flood_done && r.flood_cpu_seconds > 0, grouped(per_cpu(r)));
+    }, flood ? ahead_by(per_cpu(ours), per_cpu(peer), true) : "", "");
     both("Flood until its \"!fb\" answer, s", [&](const AddonResult& r) { return text_if(r.flood_done, fixed(r.flood_seconds, 3)); },
          flood ? ahead_by(ours.flood_seconds, peer.flood_seconds) : "", "");
 
@@ -149,7 +165,6 @@ void write_report(std::ostream& out, const RunInfo& run, const AddonResult& ours
         if (!r.error.empty()) out << "- " << r.label << ": " << r.error << "\n";
         if (!r.reaction_problem.empty()) out << "- " << r.label << ", first reaction that differed: " << r.reaction_problem << "\n";
     };
-    if (!run.echo_error.empty()) out << "- echo floor: " << run.echo_error << "\n";
     notes(ours);
     notes(peer);
 }

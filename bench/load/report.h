@@ -11,12 +11,13 @@ struct RunInfo {
     std::string date_utc;
     std::string machine;
     std::string command;
+    std::string load_average;
     BenchConfig config;
-    Summary echo_us;
-    std::string echo_error;
 };
 
 std::string machine_description();
 std::string utc_now();
+// The first field of /proc/loadavg: how busy the machine was besides the run.
+std::string load_average();
 
 void write_report(std::ostream& out, const RunInfo& run, const AddonResult& ours, const AddonResult& peer);
