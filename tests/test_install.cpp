@@ -215,6 +215,15 @@ TEST(DebPackage, HoldsTheProgramTheUnitAndTheAccount) {
     const ProgramRun control = run_in(dir, {dpkg_deb, "--info", deb, "postinst"}, 30000);
     EXPECT_EQ(control.status, 0) << control.err;
     EXPECT_NE(control.out.find("systemd-sysusers vistrelle.conf"), std::string::npos) << control.out;
+    // The maintainer scripts run as root on the operator's machine: they must
+    // at least parse. They are not run here.
+    ASSERT_EQ(run_in(dir, {dpkg_deb, "--control", deb, dir.file("control")}, 30000).status, 0);
+    for (const char* script : {"postinst", "postrm"}) {
+        const std::string path = dir.file("control/") + script;
+        EXPECT_TRUE(is_executable(path)) << script;
+        const ProgramRun parse = run_in(dir, {"/bin/sh", "-n", path}, 10000);
+        EXPECT_EQ(parse.status, 0) << script << ": " << parse.err;
+    }
 }
 
 }  // namespace
