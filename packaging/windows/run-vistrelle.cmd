@@ -7,9 +7,14 @@ rem
 rem   run-vistrelle.cmd C:\servers\myserver
 setlocal
 set "PROGRAM=%~dp0vistrelle.exe"
-if "%~1"=="" (cd /d "%~dp0") else (cd /d "%~1" || exit /b 2)
+set "FOLDER=%~1"
+if "%FOLDER%"=="" set "FOLDER=%~dp0"
+cd /d "%FOLDER%"
+if errorlevel 1 exit /b 2
 :again
 "%PROGRAM%"
 echo *Vistrelle ended with status %ERRORLEVEL%; starting it again in 5 seconds
-timeout /t 5 /nobreak >nul
+rem timeout is missing on some systems; ping of the own machine waits too.
+timeout /t 5 /nobreak >nul 2>nul
+if errorlevel 1 ping -n 6 127.0.0.1 >nul
 goto again
