@@ -211,7 +211,7 @@ std::optional<std::string> StandIn::join(const std::string& name, Millis /*now*/
     return std::nullopt;
 }
 
-std::optional<std::string> StandIn::say(const std::string& name, const std::string& text, Millis now) {
+std::optional<std::string> StandIn::say(const std::string& name, const std::string& text, Millis /*now*/) {
     auto player = players_.find(name);
     if (player == players_.end()) return "no player " + name + " (join first)";
     const ChatLayout line = lay_out_chat(options_.say_layout, name, text);
@@ -219,7 +219,6 @@ std::optional<std::string> StandIn::say(const std::string& name, const std::stri
     send(sim_packets::mso(line.msg, line.text_start, player->second, 0, 1));
     screen_.add_chat("^7" + name + "^8: " + line.msg.substr(line.text_start));
     event(name + " says \"" + plain_text(text) + "\"");
-    (void)now;
     return std::nullopt;
 }
 
