@@ -54,7 +54,7 @@ long command_position(const char* frase) {
     const char* mark = std::strpbrk(frase, "^L");
     if (bang == nullptr || mark == nullptr) return -1;
     if (bang != mark + 2) return -1;
-    return bang - frase;
+    return static_cast<long>(bang - frase);
 }
 
 // Up to `taken` characters from `from`, fewer where the text ends sooner.
