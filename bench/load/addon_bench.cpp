@@ -154,7 +154,7 @@ bool await_chat_line(FramedLink& link, int timeout_ms) {
     }
 }
 
-bool measure_latency(FramedLink& link, const BenchConfig& config, AddonResult& result) {
+bool measure_latency(FramedLink& link, pid_t pid, const BenchConfig& config, AddonResult& result) {
     EchoFloor echo;
     std::string echo_error;
     if (!echo.start(echo_error)) {
@@ -165,6 +165,8 @@ bool measure_latency(FramedLink& link, const BenchConfig& config, AddonResult& r
     std::vector<double> samples, floor;
     samples.reserve(config.latency_count);
     floor.reserve(config.latency_count);
+    const ProcUsage addon_before = read_proc_usage(pid);
+    const ProcUsage echo_before = read_proc_usage(echo.pid());
     for (std::size_t i = 0; i < config.latency_count; ++i) {
         const double trip = echo.round_trip();
         if (trip < 0) {
@@ -179,6 +181,12 @@ bool measure_latency(FramedLink& link, const BenchConfig& config, AddonResult& r
         }
         samples.push_back(std::chrono::duration<double, std::micro>(clock_type::now() - sent).count());
     }
+    const ProcUsage addon_after = read_proc_usage(pid);
+    const ProcUsage echo_after = read_proc_usage(echo.pid());
+    const double n = static_cast<double>(config.latency_count);
+    if (addon_before.valid && addon_after.valid)
+        result.reaction_cpu_us = (addon_after.cpu_seconds - addon_before.cpu_seconds) * 1e6 / n;
+    if (echo_before.valid && echo_after.valid) result.echo_cpu_us = (echo_after.cpu_seconds - echo_before.cpu_seconds) * 1e6 / n;
     result.latency_us = summarize(std::move(samples));
     result.echo_us = summarize(std::move(floor));
     return true;
@@ -252,7 +260,7 @@ void run_phases(FramedLink& link, ChildProcess& addon, const BenchConfig& config
         result.error = "reactions: the link broke";
         return;
     }
-    if (!measure_latency(link, config, result)) return;
+    if (!measure_latency(link, addon.pid(), config, result)) return;
     if (!measure_throughput(link, addon.pid(), config, result)) return;
     measure_idle(link, addon.pid(), config, result);
 }

@@ -43,6 +43,8 @@ struct AddonResult {
     std::string reaction_problem;  // the first reaction that differed, if any
     Summary latency_us;
     Summary echo_us;  // the loopback echo, taken in turn with latency_us
+    double reaction_cpu_us = 0;  // the add-on's CPU time per "!fb" answered
+    double echo_cpu_us = 0;      // the echo's CPU time per round trip
     bool flood_done = false;
     double flood_seconds = 0;
     double flood_packets_per_second = 0;

@@ -23,6 +23,7 @@ public:
     // One round trip of a chat-line-sized message, in microseconds; a
     // negative value when the echo stopped answering.
     double round_trip();
+    pid_t pid() const { return child_; }
 
 private:
     SimPeer listener_;

@@ -114,6 +114,9 @@ void write_report(std::ostream& out, const RunInfo& run, const AddonResult& ours
         return text_if(r.echo_us.valid, fixed(r.echo_us.median, 1) + " / " + fixed(r.echo_us.p99, 1) + " / " + fixed(r.echo_us.max, 1));
     };
     both("Loopback echo alongside (floor): median / p99 / max, µs", echo, "", "");
+    both("CPU per reaction, µs (the echo's per round trip)", [&](const AddonResult& r) {
+        return text_if(r.latency_us.valid, fixed(r.reaction_cpu_us, 1) + " (" + fixed(r.echo_cpu_us, 1) + ")");
+    }, lat ? ahead_by(ours.reaction_cpu_us, peer.reaction_cpu_us) : "", "");
 
     const bool flood = ours.flood_done && peer.flood_done;
     both("Framing throughput, packets/s", [&](const AddonResult& r) { return text_if(r.flood_done, grouped(r.flood_packets_per_second)); },
