@@ -225,7 +225,9 @@ TEST(FaultsE2E, FloodOfAMillionPacketsIsKeptUpWithInFlatMemory) {
                 block.size() * 1000, seconds, 1e6 / seconds, before_kb, after_kb);
     RecordProperty("flood_seconds", std::to_string(seconds));
     EXPECT_TRUE(run.addon.running());
-    if (before_kb > 0) {
+    // Behind a launcher such as wine the process measured is the launcher's.
+    const char* launcher = std::getenv("VISTRELLE_LAUNCHER");
+    if (before_kb > 0 && (launcher == nullptr || *launcher == '\0')) {
         // Nothing is allocated per packet: the peak may move by a few pages.
         EXPECT_LE(after_kb - before_kb, 512) << "peak memory grew during the flood";
     }
