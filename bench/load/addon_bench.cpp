@@ -7,6 +7,7 @@
 #include <functional>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <thread>
 
 #include "bench_packets.h"
@@ -198,6 +199,10 @@ bool measure_throughput(FramedLink& link, pid_t pid, const BenchConfig& config, 
     const std::size_t block_packets = bp::cycle_length() * 256;
     const Bytes block = bp::ignored_stream(0, block_packets, link.framing());
     const Bytes fb = bp::command("!fb", link.framing());
+    // An add-on that stops reading would hold a blocking send for ever: a
+    // minute without progress ends the phase.
+    timeval stall{60, 0};
+    ::setsockopt(link.fd(), SOL_SOCKET, SO_SNDTIMEO, &stall, sizeof stall);
     const ProcUsage before = read_proc_usage(pid);
     const auto start = clock_type::now();
     std::size_t sent = 0;

@@ -31,6 +31,7 @@ public:
     bool send(const void* data, std::size_t length);
     bool broken() const { return broken_; }
     Framing framing() const { return framing_; }
+    int fd() const { return fd_; }
 
 private:
     bool fill(int timeout_ms);
