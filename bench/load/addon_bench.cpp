@@ -285,9 +285,9 @@ Summary summarize(std::vector<double> samples) {
     return s;
 }
 
-AddonResult bench_addon(const AddonSpec& spec, const BenchConfig& config) {
+AddonResult bench_addon(const AddonLaunch& launch, const BenchConfig& config) {
     AddonResult result;
-    result.label = spec.label;
+    result.label = launch.label;
     TempDir dir;
     SimPeer sim;
     if (!sim.listening()) {
@@ -297,8 +297,8 @@ AddonResult bench_addon(const AddonSpec& spec, const BenchConfig& config) {
     dir.write("orvandel.tovek", settings_for(sim.port()));
     ChildProcess addon;
     const auto started = clock_type::now();
-    if (!addon.start(spec.argv, dir.path(), dir.file("stdout.txt"), dir.file("stderr.txt"))) {
-        result.error = "cannot start " + spec.argv.front();
+    if (!addon.start(launch.argv, dir.path(), dir.file("stdout.txt"), dir.file("stderr.txt"))) {
+        result.error = "cannot start " + launch.argv.front();
         return result;
     }
     std::uint8_t isi[ISI_SIZE] = {};

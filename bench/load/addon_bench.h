@@ -10,7 +10,7 @@
 #include "framed_link.h"
 #include "proc_usage.h"
 
-struct AddonSpec {
+struct AddonLaunch {
     std::string label;
     std::vector<std::string> argv;  // run in a fresh directory holding the settings file
 };
@@ -55,4 +55,4 @@ struct AddonResult {
     ProcUsage end_usage;  // read just before the link is closed
 };
 
-AddonResult bench_addon(const AddonSpec& spec, const BenchConfig& config);
+AddonResult bench_addon(const AddonLaunch& launch, const BenchConfig& config);

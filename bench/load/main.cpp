@@ -45,8 +45,8 @@ std::string describe(const AddonResult& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    AddonSpec ours{"Vistrelle", {}};
-    AddonSpec peer{"node-insim peer", {}};
+    AddonLaunch ours{"Vistrelle", {}};
+    AddonLaunch peer{"node-insim peer", {}};
     BenchConfig config;
     RunInfo run;
     std::string out_path;
