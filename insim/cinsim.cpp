@@ -102,16 +102,21 @@ int CInSim::read_packet() {
         // A Size of 0 would consume nothing: the stream can no longer be framed.
         if (fill_count > 0 && recv_buf[0] == 0) return -1;
         while (fill_count == 0 || fill_count < recv_buf[0]) {
-            switch (net::wait_for(sock, read_set, except_set, wait_timeout)) {
-            case net::Wait::timed_out:
-                continue;
-            case net::Wait::failed:
-            case net::Wait::exception:
-                return -1;
-            case net::Wait::readable:
-                break;
+            // In a busy stream the next bytes are usually queued already; the
+            // wait is for when they are not.
+            long got = net::receive_queued(sock, recv_buf + fill_count, BUFFER_SIZE - fill_count);
+            if (got == net::NOTHING_QUEUED) {
+                switch (net::wait_for(sock, read_set, except_set, wait_timeout)) {
+                case net::Wait::timed_out:
+                    continue;
+                case net::Wait::failed:
+                case net::Wait::exception:
+                    return -1;
+                case net::Wait::readable:
+                    break;
+                }
+                got = net::receive(sock, recv_buf + fill_count, BUFFER_SIZE - fill_count);
             }
-            long got = net::receive(sock, recv_buf + fill_count, BUFFER_SIZE - fill_count);
             if (got == 0) return -2;
             if (got < 0) return -1;
             fill_count += static_cast<std::uint32_t>(got);

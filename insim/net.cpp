@@ -127,6 +127,22 @@ long receive(socket_handle s, unsigned char* buf, std::size_t len) {
     }
 }
 
+long receive_queued(socket_handle s, unsigned char* buf, std::size_t len) {
+#if defined(MSG_DONTWAIT)
+    for (;;) {
+        long got = static_cast<long>(::recv(s, buf, len, MSG_DONTWAIT));
+        if (got >= 0) return got;
+        if (interrupted()) continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? NOTHING_QUEUED : -1;
+    }
+#else
+    (void)s;
+    (void)buf;
+    (void)len;
+    return NOTHING_QUEUED;
+#endif
+}
+
 bool send_all(socket_handle s, const unsigned char* buf, std::size_t len) {
     std::size_t done = 0;
     while (done < len) {

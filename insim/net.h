@@ -47,6 +47,12 @@ Wait wait_for(socket_handle s, fd_set& read_set, fd_set& except_set, const timev
 // Retries when a signal interrupts the call.
 long receive(socket_handle s, unsigned char* buf, std::size_t len);
 
+constexpr long NOTHING_QUEUED = -3;
+// As receive, but only what is already queued: NOTHING_QUEUED when a receive
+// would have to wait, and always where the platform cannot receive without
+// waiting in one call. Saves the wait's system call in a busy stream.
+long receive_queued(socket_handle s, unsigned char* buf, std::size_t len);
+
 // Sends all `len` bytes, continuing after partial sends and signals. Never
 // raises SIGPIPE. False on error.
 bool send_all(socket_handle s, const unsigned char* buf, std::size_t len);
