@@ -3,6 +3,7 @@
 #include <cctype>
 #include <sstream>
 
+#include "options.h"
 #include "sim_peer.h"
 
 const char* const COMMAND_HELP =
@@ -26,16 +27,6 @@ std::string first_word(const std::string& line, std::string& rest) {
     while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
     rest = end < line.size() ? line.substr(end + 1) : "";
     return line.substr(begin, end - begin);
-}
-
-bool parse_number(const std::string& text, long long max, long long& value) {
-    if (text.empty() || text.size() > 12) return false;
-    value = 0;
-    for (char c : text) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-        value = value * 10 + (c - '0');
-    }
-    return value <= max;
 }
 
 }  // namespace
@@ -89,7 +80,7 @@ ParsedLine parse_command(const std::string& raw) {
         command.text = arg_rest;
     } else if (word == "sayraw") {
         long long start = 0;
-        if (!parse_number(arg, 255, start)) {
+        if (!whole_number(arg, 255, start)) {
             parsed.error = "sayraw wants a TextStart of 0 to 255, then the bytes";
             return parsed;
         }
@@ -118,7 +109,7 @@ ParsedLine parse_command(const std::string& raw) {
             command.text = *bytes;
         }
     } else if (word == "wait") {
-        if (!parse_number(arg, 24LL * 3600 * 1000, command.ms) || !arg_rest.empty()) {
+        if (!whole_number(arg, 24LL * 3600 * 1000, command.ms) || !arg_rest.empty()) {
             parsed.error = "wait wants milliseconds";
             return parsed;
         }

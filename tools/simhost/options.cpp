@@ -23,8 +23,6 @@ const char* const USAGE =
     "Commands (prompt or script): join NAME, say NAME TEXT, sayraw START BYTES,\n"
     "wait MS, snapshot FILE, keepalive, carinfo on|off, quit.\n";
 
-namespace {
-
 bool whole_number(const std::string& text, long long max, long long& value) {
     if (text.empty() || text.size() > 12) return false;
     value = 0;
@@ -34,8 +32,6 @@ bool whole_number(const std::string& text, long long max, long long& value) {
     }
     return value <= max;
 }
-
-}  // namespace
 
 ParsedOptions parse_options(const std::vector<std::string>& args, bool stdout_is_terminal) {
     ParsedOptions parsed;
