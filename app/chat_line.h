@@ -3,6 +3,10 @@
 
 #include "insim.h"
 
+// Lines that both the start greeting and the welcome lines send.
+constexpr const char* SEPARATOR_LINE = "/msg ^3>>^7-----------------------------------------^3<<";
+constexpr const char* COMMANDS_LINE = "/msg ^1>> ^7Commands available: ^3!fb !web !luz !r1 !r0";
+
 // Writes `head` followed by `value` into Msg, both as plain bytes (a "%" means
 // nothing), cut after the 63rd character and zero-terminated. Bytes after the
 // zero are left as they were.

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr const char* SEPARATOR = "/msg ^3>>^7-----------------------------------------^3<<";
-
 // Reacts to one packet; every type not listed passes without reaction.
 void dispatch(CInSim& insim, const Settings& settings) {
     switch (insim.packet_type()) {
@@ -22,7 +20,6 @@ void dispatch(CInSim& insim, const Settings& settings) {
     default:
         break;
     }
-    (void)settings;
 }
 
 }  // namespace
@@ -41,12 +38,12 @@ void print_banner(const IS_VER& verPack) {
 void send_greeting(CInSim& insim, const Settings& settings) {
     IS_MST mst_inicio = make_chat_record();
     const char* const lines[][2] = {
-        {SEPARATOR, ""},
+        {SEPARATOR_LINE, ""},
         {"/msg ^1>> ^7Vistrelle by ^3Orvandel Tovek ^7 is activated", ""},
-        {"/msg ^1>> ^7Commands available: ^3!fb !web !luz !r1 !r0", ""},
+        {COMMANDS_LINE, ""},
         {"/msg ^1>> ^7Our facebook is: ^7", settings.facebook_text},
         {"/msg ^1>> ^7Web page: ^3", settings.web_text},
-        {SEPARATOR, ""},
+        {SEPARATOR_LINE, ""},
     };
     for (const auto& line : lines) {
         write_chat_line(mst_inicio, line[0], line[1]);

@@ -38,8 +38,6 @@ constexpr PanelButton PANEL[] = {
     {61, ISB_DARK, 134, 1, 9, 5, "^7", &Settings::panel_text_b},   // Btn61
 };
 
-constexpr const char* SEPARATOR = "/msg ^3>>^7-----------------------------------------^3<<";
-
 // One welcome line: a fixed head and the setting that follows it, if any.
 struct WelcomeLine {
     const char* head;
@@ -47,12 +45,12 @@ struct WelcomeLine {
 };
 
 constexpr WelcomeLine WELCOME_LINES[] = {
-    {SEPARATOR, nullptr},
+    {SEPARATOR_LINE, nullptr},
     {"/msg ^1>> ^7Welcome to ^3", &Settings::server_name},
-    {"/msg ^1>> ^7Commands available: ^3!fb !web !luz !r1 !r0", nullptr},
+    {COMMANDS_LINE, nullptr},
     {"/msg ^1>> ^7Our facebook is: ^3", &Settings::facebook_text},
     {"/msg ^1>> ^7", &Settings::welcome_extra_text},
-    {SEPARATOR, nullptr},
+    {SEPARATOR_LINE, nullptr},
 };
 
 bool has_player_name(const unsigned char* ncn) {
