@@ -92,6 +92,9 @@ struct FileCase {
     const char* why;             // why the file earns these findings
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<FileCase> file_cases() {
     const std::string x99(99, 'x');
     const std::string x100(100, 'x');
