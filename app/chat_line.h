@@ -1,7 +1,7 @@
 // Chat lines go out in IS_MST, whose Msg holds 63 characters and a zero byte.
 #pragma once
 
-#include "insim.h"
+#include "packets.h"
 
 // Lines that both the start greeting and the welcome lines send.
 constexpr const char* SEPARATOR_LINE = "/msg ^3>>^7-----------------------------------------^3<<";

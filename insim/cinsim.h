@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "insim.h"
+#include "packets.h"
 #include "net.h"
 
 class CInSim {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "insim.h"
+#include "packets.h"
 #include "sim_peer.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "insim.h"
+#include "packets.h"
 
 const ChatUse CHAT_USES[8] = {
     {"greeting line 4", "/msg ^1>> ^7Our facebook is: ^7", &Settings::facebook_text},

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "insim.h"
+#include "packets.h"
 #include "settings.h"
 
 enum class Severity { error, warning };
