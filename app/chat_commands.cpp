@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "button_record.h"
 #include "chat_line.h"
 
 namespace {
@@ -75,22 +76,14 @@ void send_chat_line(CInSim& insim, IS_MST& record, const char* head, const char*
 void show_info_buttons(CInSim& insim, const Settings& settings) {
     const char* const texts[INFO_COUNT] = {settings.info_line_1, settings.info_line_2, settings.info_line_3,
                                            settings.info_line_4, settings.info_line_5};
-    IS_BTN Btn_q1;
-    std::memset(&Btn_q1, 0, sizeof Btn_q1);
-    Btn_q1.Type = TYPE_BTN;
-    Btn_q1.ReqI = BUTTON_REQI;
-    Btn_q1.UCID = UCID_ALL;
-    Btn_q1.BStyle = ISB_LIGHT;
-    Btn_q1.L = INFO_LEFT;
-    Btn_q1.W = INFO_WIDTH;
-    Btn_q1.H = INFO_HEIGHT;
+    IS_BTN Btn_q1 = make_button_record({INFO_FIRST_ID, ISB_LIGHT, INFO_LEFT, INFO_FIRST_TOP, INFO_WIDTH, INFO_HEIGHT});
     for (int i = 0; i < INFO_COUNT; ++i) {
         Btn_q1.ClickID = static_cast<std::uint8_t>(INFO_FIRST_ID + i);
         Btn_q1.T = static_cast<std::uint8_t>(INFO_FIRST_TOP + INFO_HEIGHT * i);
         // A shorter text must not carry the tail of the one before into the
         // zero bytes that the size rule sends after it.
         std::memset(Btn_q1.Text, 0, sizeof Btn_q1.Text);
-        for (std::size_t n = 0; texts[i][n] != '\0' && n < SETTING_MAX_LEN; ++n) Btn_q1.Text[n] = texts[i][n];
+        append_button_text(Btn_q1, 0, texts[i]);
         insim.write_packet(&Btn_q1);
     }
 }

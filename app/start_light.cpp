@@ -6,6 +6,8 @@
 #include <cstring>
 #include <thread>
 
+#include "button_record.h"
+
 namespace {
 
 // Every position derives from one base point. It is held wider than a byte
@@ -63,18 +65,9 @@ std::uint8_t low_byte(int value) { return static_cast<std::uint8_t>(value & 0xFF
 // Each send starts from a zeroed record, so the zero bytes that the size rule
 // takes in after the text are really zero.
 void send_button(CInSim& insim, IS_BTN& record, const LightButton& button, const char* text) {
-    std::memset(&record, 0, sizeof record);
-    record.Type = TYPE_BTN;
-    record.ReqI = BUTTON_REQI;
-    record.UCID = UCID_ALL;
-    record.ClickID = button.click_id;
-    record.BStyle = button.style;
-    record.L = low_byte(button.left);
-    record.T = low_byte(button.top);
-    record.W = button.width;
-    record.H = button.height;
-    std::size_t n = 0;
-    for (; text[n] != '\0' && n < BTN_TEXT_SIZE - 1; ++n) record.Text[n] = text[n];
+    record = make_button_record({button.click_id, button.style, low_byte(button.left), low_byte(button.top),
+                                 button.width, button.height});
+    append_button_text(record, 0, text);
     insim.write_packet(&record);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "button_record.h"
 #include "chat_line.h"
 
 namespace {
@@ -12,9 +13,7 @@ constexpr std::size_t NCN_PNAME_OFFSET = offsetof(IS_NCN, PName);
 // One panel button: its place and style, and a fixed text optionally followed
 // by a setting.
 struct PanelButton {
-    std::uint8_t click_id;
-    std::uint8_t style;
-    std::uint8_t left, top, width, height;
+    ButtonPlace place;
     const char* text;
     SettingText Settings::*setting;  // null when the text stands alone
 };
@@ -24,18 +23,18 @@ struct PanelButton {
 // a light frame with two dark buttons one unit inside it. Sent in this order,
 // each in its own record Btn50 .. Btn61.
 constexpr PanelButton PANEL[] = {
-    {50, ISB_LIGHT, 133, 0, 11, 7, "^1 ", nullptr},                // Btn50
-    {51, ISB_LIGHT, 68, 0, 65, 15, "", nullptr},                   // Btn51
-    {52, ISB_LIGHT, 68, 0, 65, 15, "", nullptr},                   // Btn52
-    {53, ISB_DARK, 69, 1, 63, 13, "", nullptr},                    // Btn53
-    {54, ISB_DARK, 69, 1, 63, 13, "^7", &Settings::server_name},   // Btn54
-    {55, ISB_LIGHT, 57, 0, 11, 7, "^1 ", nullptr},                 // Btn55
-    {56, ISB_LIGHT, 57, 0, 11, 7, "^1 ", nullptr},                 // Btn56
-    {57, ISB_DARK, 58, 1, 9, 5, "^7 ", nullptr},                   // Btn57
-    {58, ISB_LIGHT, 133, 0, 11, 7, "^1 ", nullptr},                // Btn58
-    {59, ISB_DARK, 58, 1, 9, 5, "^7", &Settings::panel_text_a},    // Btn59
-    {60, ISB_DARK, 134, 1, 9, 5, "^1 ", nullptr},                  // Btn60
-    {61, ISB_DARK, 134, 1, 9, 5, "^7", &Settings::panel_text_b},   // Btn61
+    {{50, ISB_LIGHT, 133, 0, 11, 7}, "^1 ", nullptr},                // Btn50
+    {{51, ISB_LIGHT, 68, 0, 65, 15}, "", nullptr},                   // Btn51
+    {{52, ISB_LIGHT, 68, 0, 65, 15}, "", nullptr},                   // Btn52
+    {{53, ISB_DARK, 69, 1, 63, 13}, "", nullptr},                    // Btn53
+    {{54, ISB_DARK, 69, 1, 63, 13}, "^7", &Settings::server_name},   // Btn54
+    {{55, ISB_LIGHT, 57, 0, 11, 7}, "^1 ", nullptr},                 // Btn55
+    {{56, ISB_LIGHT, 57, 0, 11, 7}, "^1 ", nullptr},                 // Btn56
+    {{57, ISB_DARK, 58, 1, 9, 5}, "^7 ", nullptr},                   // Btn57
+    {{58, ISB_LIGHT, 133, 0, 11, 7}, "^1 ", nullptr},                // Btn58
+    {{59, ISB_DARK, 58, 1, 9, 5}, "^7", &Settings::panel_text_a},    // Btn59
+    {{60, ISB_DARK, 134, 1, 9, 5}, "^1 ", nullptr},                  // Btn60
+    {{61, ISB_DARK, 134, 1, 9, 5}, "^7", &Settings::panel_text_b},   // Btn61
 };
 
 // One welcome line: a fixed head and the setting that follows it, if any.
@@ -58,27 +57,10 @@ bool has_player_name(const unsigned char* ncn) {
     return ncn != nullptr && ncn[0] > NCN_PNAME_OFFSET && ncn[NCN_PNAME_OFFSET] != 0;
 }
 
-// Copies `part` behind the first `used` bytes of a button text, never past the
-// field. The record is zero-filled, so the text needs no terminator of its own.
-std::size_t append_text(char* text, std::size_t used, const char* part) {
-    while (*part != '\0' && used < BTN_TEXT_SIZE) text[used++] = *part++;
-    return used;
-}
-
 void send_button(const PanelButton& row, const Settings& settings, CInSim& insim) {
-    IS_BTN btn;
-    std::memset(&btn, 0, sizeof btn);
-    btn.Type = TYPE_BTN;
-    btn.ReqI = BUTTON_REQI;
-    btn.UCID = UCID_ALL;
-    btn.ClickID = row.click_id;
-    btn.BStyle = row.style;
-    btn.L = row.left;
-    btn.T = row.top;
-    btn.W = row.width;
-    btn.H = row.height;
-    std::size_t used = append_text(btn.Text, 0, row.text);
-    if (row.setting != nullptr) append_text(btn.Text, used, settings.*row.setting);
+    IS_BTN btn = make_button_record(row.place);
+    const std::size_t used = append_button_text(btn, 0, row.text);
+    if (row.setting != nullptr) append_button_text(btn, used, settings.*row.setting);
     insim.write_packet(&btn);  // sets Size from the text
 }
 
