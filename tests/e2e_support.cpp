@@ -45,11 +45,7 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-std::string mst_text(const Bytes& packet) {
-    std::string text;
-    for (std::size_t i = 4; i < packet.size() && packet[i] != 0; ++i) text += static_cast<char>(packet[i]);
-    return text;
-}
+std::string mst_text(const Bytes& packet) { return text_in(packet, 4, packet.size()); }
 
 int startup_timeout_ms() {
     const char* launcher = std::getenv("VISTRELLE_LAUNCHER");

@@ -8,14 +8,6 @@ constexpr std::uint8_t TYPE_BTN = 45;
 constexpr std::uint8_t STYLE_LIGHT = 16;
 constexpr std::uint8_t STYLE_DARK = 32;
 
-// Text from `from` up to the first zero byte, never past `to` or the packet.
-std::string text_between(const Bytes& packet, std::size_t from, std::size_t to) {
-    std::string text;
-    for (std::size_t i = from; i < to && i < packet.size() && packet[i] != 0; ++i)
-        text += static_cast<char>(packet[i]);
-    return text;
-}
-
 }  // namespace
 
 ButtonLook ShownButton::look() const {
@@ -45,7 +37,7 @@ bool ScreenModel::apply_button(const Bytes& packet) {
     button.top = packet[9];
     button.width = packet[10];
     button.height = packet[11];
-    button.text = text_between(packet, 12, packet.size());
+    button.text = text_in(packet, 12, packet.size());
     buttons_[button.click_id] = button;
     return true;
 }
@@ -59,7 +51,7 @@ bool ScreenModel::apply_deletion(const Bytes& packet) {
 //  0 Size  1 Type  2 ReqI  3 Zero  4 Msg[64]
 bool ScreenModel::apply_message(const Bytes& packet) {
     static const std::string host_message = "/msg ";
-    std::string line = text_between(packet, 4, 68);
+    std::string line = text_in(packet, 4, 68);
     if (line.compare(0, host_message.size(), host_message) != 0) return false;
     add_chat(line.substr(host_message.size()));
     return true;

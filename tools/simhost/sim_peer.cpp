@@ -191,6 +191,12 @@ Bytes filler(std::uint8_t type, std::uint8_t size) {
 
 }  // namespace sim_packets
 
+std::string text_in(const Bytes& packet, std::size_t from, std::size_t to) {
+    std::string text;
+    for (std::size_t i = from; i < to && i < packet.size() && packet[i] != 0; ++i) text += static_cast<char>(packet[i]);
+    return text;
+}
+
 std::string to_hex(const Bytes& bytes) {
     std::string out;
     char cell[4];

@@ -71,6 +71,9 @@ Bytes ncn(std::uint8_t ucid, const std::string& uname, const std::string& pname)
 Bytes filler(std::uint8_t type, std::uint8_t size);
 }  // namespace sim_packets
 
+// The zero-terminated text at [from, to) of a packet, never past its end.
+std::string text_in(const Bytes& packet, std::size_t from, std::size_t to);
+
 // Lower-case hex with spaces, for messages: "10 2d 01 ff".
 std::string to_hex(const Bytes& bytes);
 // Parses "10 2D 01 FF" (spaces optional) into bytes.

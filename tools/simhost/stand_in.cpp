@@ -27,14 +27,6 @@ void replace_all(std::string& text, const std::string& what, const std::string& 
         text.replace(at, what.size(), with);
 }
 
-// Zero-terminated 8-bit text inside a packet.
-std::string text_at(const Bytes& packet, std::size_t from, std::size_t to) {
-    std::string text;
-    for (std::size_t i = from; i < to && i < packet.size() && packet[i] != 0; ++i)
-        text += static_cast<char>(packet[i]);
-    return text;
-}
-
 }  // namespace
 
 ChatLayout lay_out_chat(const std::string& layout, const std::string& name, const std::string& text) {
@@ -110,7 +102,7 @@ void StandIn::receive(const Bytes& packet, Millis now) {
         else if (packet.size() >= 4 && packet[3] == TINY_CLOSE) event("the add-on asks to close the link");
         break;
     case TYPE_MST: {
-        const std::string line = text_at(packet, 4, 68);
+        const std::string line = text_in(packet, 4, 68);
         if (line.compare(0, 5, "/msg ") != 0) event("host command: " + plain_text(line));
         break;
     }
@@ -126,7 +118,7 @@ void StandIn::answer_identification(const Bytes& packet) {
     const unsigned flags = packet[6] | packet[7] << 8;
     const unsigned interval = packet[10] | packet[11] << 8;
     std::string prefix = packet[9] >= 0x20 && packet[9] < 0x7F ? std::string(1, static_cast<char>(packet[9])) : "none";
-    event("identified as \"" + plain_text(text_at(packet, 28, 44)) + "\", flags " + std::to_string(flags) +
+    event("identified as \"" + plain_text(text_in(packet, 28, 44)) + "\", flags " + std::to_string(flags) +
           ", prefix " + prefix + ", interval " + std::to_string(interval) + " ms");
     // Only a non-zero ReqI asks for the version reply.
     if (packet[2] != 0) send(sim_packets::ver(options_.version, options_.insim_version, packet[2]));
