@@ -99,8 +99,6 @@ void CInSim::discard_handed_out() {
 int CInSim::read_packet() {
     for (;;) {
         discard_handed_out();
-        // A Size of 0 would consume nothing: the stream can no longer be framed.
-        if (fill_count > 0 && recv_buf[0] == 0) return -1;
         while (fill_count == 0 || fill_count < recv_buf[0]) {
             // In a busy stream the next bytes are usually queued already; the
             // wait is for when they are not.
@@ -120,8 +118,9 @@ int CInSim::read_packet() {
             if (got == 0) return -2;
             if (got < 0) return -1;
             fill_count += static_cast<std::uint32_t>(got);
-            if (recv_buf[0] == 0) return -1;
         }
+        // A Size of 0 would consume nothing: the stream can no longer be framed.
+        if (recv_buf[0] == 0) return -1;
         const std::uint32_t size = recv_buf[0];
         std::memcpy(current, recv_buf, size);
         // A packet shorter than the 4-byte header has no type or SubT of its
