@@ -87,19 +87,22 @@ bool connect_to(socket_handle s, const char* host, std::uint16_t port) {
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
     if (!resolve(host, addr.sin_addr)) addr.sin_addr.s_addr = inet_addr(host);
-    for (;;) {
-        if (::connect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return true;
-        if (!interrupted()) return false;
-        // An interrupted connect goes on in the background; wait for its end.
-        fd_set w;
+    if (::connect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return true;
+    if (!interrupted()) return false;
+    // An interrupted connect goes on in the background; wait for its end
+    // rather than connecting again.
+    fd_set w;
+    int ready;
+    do {
         FD_ZERO(&w);
         FD_SET(s, &w);
-        if (::select(static_cast<int>(s) + 1, nullptr, &w, nullptr, nullptr) <= 0) continue;
-        int err = 0;
-        socklen_t len = sizeof err;
-        getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
-        return err == 0;
-    }
+        ready = ::select(static_cast<int>(s) + 1, nullptr, &w, nullptr, nullptr);
+    } while (ready < 0 && interrupted());
+    if (ready <= 0) return false;
+    int err = 0;
+    socklen_t len = sizeof err;
+    getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
+    return err == 0;
 }
 
 Wait wait_for(socket_handle s, fd_set& read_set, fd_set& except_set, const timeval& limit) {
