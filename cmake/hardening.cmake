@@ -1,6 +1,6 @@
 # Hardening of the Linux programs: stack protector, fortified libc calls,
 # position-independent executables and a read-only relocation table bound at
-# start. Every target takes the same flags, so what CI tests is what ships.
+# start, as Debian builds its own packages. Every target takes the same flags, so what CI tests is what ships.
 # Windows keeps its own defaults (ASLR, DEP, high-entropy addresses), which
 # the MinGW-w64 linker sets on its own.
 option(VISTRELLE_HARDEN "Build with stack protector, _FORTIFY_SOURCE, PIE and full RELRO (GCC and Clang, not Windows)" ON)
@@ -12,6 +12,17 @@ if(VISTRELLE_HARDEN AND NOT WIN32 AND NOT MSVC)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
   add_compile_options(-fstack-protector-strong)
+  # Probed stack growth and indirect-branch landing marks; not every target
+  # has them (-fcf-protection is x86 only).
+  include(CheckCXXCompilerFlag)
+  check_cxx_compiler_flag(-fstack-clash-protection VISTRELLE_HAS_STACK_CLASH_PROTECTION)
+  if(VISTRELLE_HAS_STACK_CLASH_PROTECTION)
+    add_compile_options(-fstack-clash-protection)
+  endif()
+  check_cxx_compiler_flag(-fcf-protection VISTRELLE_HAS_CF_PROTECTION)
+  if(VISTRELLE_HAS_CF_PROTECTION)
+    add_compile_options(-fcf-protection)
+  endif()
   # glibc fortifies only optimised code and warns at -O0, which -Werror turns
   # into a failure. Sanitizers bring their own checks of the same calls, and
   # the fortified wrappers would hide those calls from them. Some compilers
