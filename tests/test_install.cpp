@@ -243,8 +243,11 @@ TEST_F(Installed, UnitPassesSystemdAnalyzeVerify) {
     // The template as installed, and one instance of it as an operator enables it.
     TempDir units;
     units.write("vistrelle@myserver.service", read_file(unit_path()));
+    // verify looks up the manual pages that Documentation= names with man(1):
+    // the installed ones first, then the system's.
+    const std::string manpath = "MANPATH=" + in_prefix("share/man") + ":";
     for (const std::string& unit : {unit_path(), units.file("vistrelle@myserver.service")}) {
-        const ProgramRun run = run_in(*dir_, {analyze, "verify", unit}, 60000);
+        const ProgramRun run = run_in(*dir_, {"/usr/bin/env", manpath, analyze, "verify", unit}, 60000);
         EXPECT_EQ(run.status, 0) << unit << "\n" << run.out << run.err;
         EXPECT_EQ(run.err.find("vistrelle"), std::string::npos) << "complaints about " << unit << ":\n" << run.err;
     }
