@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,6 +76,30 @@ std::string find_program(const std::string& name) {
     return "";
 }
 
+// What `cpack` was configured with, from the build's CPackConfig.cmake.
+std::string cpack_setting(const std::string& name) {
+    const std::string config = read_file(VISTRELLE_BUILD_DIR "/CPackConfig.cmake");
+    const std::string head = "set(" + name + " \"";
+    const auto at = config.find(head);
+    if (at == std::string::npos) return "(" + name + " not in CPackConfig.cmake)";
+    const auto begin = at + head.size();
+    return config.substr(begin, config.find('"', begin) - begin);
+}
+
+// Letters and punctuation only: line breaks, indents and Debian's " ." blank
+// lines do not count.
+std::string words_of(const std::string& text) {
+    std::istringstream in(text);
+    std::string all;
+    for (std::string word; in >> word;) {
+        if (word == ".") continue;
+        all += word + ' ';
+    }
+    return all;
+}
+
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
 // One install into a fresh prefix, shared by the tests below.
 class Installed : public ::testing::Test {
 protected:
@@ -116,6 +141,11 @@ TEST_F(Installed, PutsEveryFileInItsPlace) {
         {"share/doc/vistrelle/examples/orvandel.tovek", false, VISTRELLE_SOURCE_DIR "/examples/orvandel.tovek"},
         {"lib/systemd/system/vistrelle@.service", false, nullptr},
         {"lib/sysusers.d/vistrelle.conf", false, VISTRELLE_SOURCE_DIR "/packaging/vistrelle.sysusers"},
+        {"share/doc/vistrelle/copyright", false, VISTRELLE_SOURCE_DIR "/packaging/debian/copyright"},
+        {"share/doc/vistrelle/changelog.gz", false, nullptr},
+        {"share/man/man1/vistrelle.1.gz", false, nullptr},
+        {"share/man/man1/vistrelle-check.1.gz", false, nullptr},
+        {"share/man/man5/orvandel.tovek.5.gz", false, nullptr},
     };
     for (const Expected& f : files) {
         const std::string path = in_prefix(f.path);
@@ -128,6 +158,53 @@ TEST_F(Installed, PutsEveryFileInItsPlace) {
     }
     const std::string unit = read_file(unit_path());
     EXPECT_EQ(unit.find('@' + std::string("VISTRELLE")), std::string::npos) << "placeholder left in:\n" << unit;
+}
+
+TEST_F(Installed, ChangelogAndManualPagesAreTheirSourcesCompressedReproducibly) {
+    const std::string gzip = find_program("gzip");
+    ASSERT_FALSE(gzip.empty()) << "gzip is part of every Linux system";
+    const std::pair<const char*, const char*> files[] = {
+        {"share/doc/vistrelle/changelog.gz", VISTRELLE_SOURCE_DIR "/packaging/debian/changelog"},
+        {"share/man/man1/vistrelle.1.gz", VISTRELLE_SOURCE_DIR "/man/vistrelle.1"},
+        {"share/man/man1/vistrelle-check.1.gz", VISTRELLE_SOURCE_DIR "/man/vistrelle-check.1"},
+        {"share/man/man5/orvandel.tovek.5.gz", VISTRELLE_SOURCE_DIR "/man/orvandel.tovek.5"},
+    };
+    for (const auto& [installed, source] : files) {
+        const std::string bytes = read_file(in_prefix(installed));
+        ASSERT_GE(bytes.size(), 10u) << installed;
+        // gzip -9n: deflate, no file name, no time stamp, "best compression".
+        EXPECT_EQ(bytes.substr(0, 3), std::string("\x1f\x8b\x08", 3)) << installed;
+        EXPECT_EQ(bytes[3], 0) << installed << ": a name or comment is stored";
+        EXPECT_EQ(bytes.substr(4, 4), std::string(4, '\0')) << installed << ": a time stamp is stored";
+        EXPECT_EQ(bytes[8], 2) << installed << ": not compressed with -9";
+        const ProgramRun unpacked = run_in(*dir_, {gzip, "-dc", in_prefix(installed)}, 10000);
+        EXPECT_EQ(unpacked.status, 0) << unpacked.err;
+        EXPECT_EQ(unpacked.out, read_file(source)) << installed;
+    }
+}
+
+TEST(Release, ChangelogAndManualPagesNameTheProjectVersion) {
+    const std::string version = VISTRELLE_VERSION;
+    EXPECT_EQ(first_line(read_file(VISTRELLE_SOURCE_DIR "/packaging/debian/changelog")).rfind("vistrelle (" + version + ") ", 0), 0u)
+        << "the newest changelog entry is the version being built";
+    for (const char* page : {"/man/vistrelle.1", "/man/vistrelle-check.1", "/man/orvandel.tovek.5"}) {
+        const std::string th = first_line(read_file(VISTRELLE_SOURCE_DIR + std::string(page)));
+        EXPECT_NE(th.find("\"vistrelle " + version + "\""), std::string::npos) << page << ": " << th;
+    }
+}
+
+TEST(Release, LicenceNamesThePackageVendorAndTheCopyrightFileCarriesItWhole) {
+    const std::string vendor = cpack_setting("CPACK_PACKAGE_VENDOR");
+    const std::string licence = read_file(VISTRELLE_SOURCE_DIR "/LICENSE");
+    EXPECT_EQ(first_line(licence), "MIT License");
+    EXPECT_NE(licence.find("Copyright (c) 2026 " + vendor + "\n"), std::string::npos) << licence;
+
+    const std::string copyright = read_file(VISTRELLE_SOURCE_DIR "/packaging/debian/copyright");
+    EXPECT_EQ(first_line(copyright), "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
+    EXPECT_NE(copyright.find("\nCopyright: 2026 " + vendor + "\n"), std::string::npos) << copyright;
+    EXPECT_NE(copyright.find("\nLicense: Expat\n"), std::string::npos) << "MIT is Expat in Debian's terms";
+    const std::string terms = words_of(licence.substr(licence.find("Permission is hereby granted")));
+    EXPECT_NE(words_of(copyright).find(terms), std::string::npos) << "the licence text differs from LICENSE";
 }
 
 TEST_F(Installed, UnitStartsTheInstalledProgramAndComesBackAfterAFailure) {
@@ -166,8 +243,11 @@ TEST_F(Installed, UnitPassesSystemdAnalyzeVerify) {
     // The template as installed, and one instance of it as an operator enables it.
     TempDir units;
     units.write("vistrelle@myserver.service", read_file(unit_path()));
+    // verify looks up the manual pages that Documentation= names with man(1):
+    // the installed ones first, then the system's.
+    const std::string manpath = "MANPATH=" + in_prefix("share/man") + ":";
     for (const std::string& unit : {unit_path(), units.file("vistrelle@myserver.service")}) {
-        const ProgramRun run = run_in(*dir_, {analyze, "verify", unit}, 60000);
+        const ProgramRun run = run_in(*dir_, {"/usr/bin/env", manpath, analyze, "verify", unit}, 60000);
         EXPECT_EQ(run.status, 0) << unit << "\n" << run.out << run.err;
         EXPECT_EQ(run.err.find("vistrelle"), std::string::npos) << "complaints about " << unit << ":\n" << run.err;
     }
@@ -203,12 +283,53 @@ TEST(DebPackage, HoldsTheProgramTheUnitAndTheAccount) {
     ASSERT_EQ(contents.status, 0) << contents.err;
     for (const char* path : {"./usr/bin/vistrelle", "./usr/bin/vistrelle-check", "./usr/lib/systemd/system/vistrelle@.service",
                              "./usr/lib/sysusers.d/vistrelle.conf", "./usr/share/doc/vistrelle/README.md",
-                             "./usr/share/doc/vistrelle/examples/orvandel.tovek"}) {
+                             "./usr/share/doc/vistrelle/examples/orvandel.tovek", "./usr/share/doc/vistrelle/copyright",
+                             "./usr/share/doc/vistrelle/changelog.gz", "./usr/share/man/man1/vistrelle.1.gz",
+                             "./usr/share/man/man1/vistrelle-check.1.gz", "./usr/share/man/man5/orvandel.tovek.5.gz"}) {
         EXPECT_NE(contents.out.find(std::string(path) + "\n"), std::string::npos) << path << " in:\n" << contents.out;
     }
 
+    const ProgramRun section = run_in(dir, {dpkg_deb, "--field", deb, "Section"}, 30000);
+    EXPECT_EQ(section.out, "net\n") << "games is for programs in /usr/games";
+    const ProgramRun description = run_in(dir, {dpkg_deb, "--field", deb, "Description"}, 30000);
+    std::istringstream description_lines(description.out);
+    int description_count = 0;
+    for (std::string line; std::getline(description_lines, line); ++description_count) {
+        EXPECT_LE(line.size(), 80u) << "wrap the description: " << line;
+    }
+    EXPECT_GE(description_count, 3) << "a summary and an extended description:\n" << description.out;
+
     const ProgramRun extract = run_in(dir, {dpkg_deb, "-x", deb, dir.file("root")}, 30000);
     ASSERT_EQ(extract.status, 0) << extract.err;
+
+    // Depends names the package of every shared library the programs link,
+    // whichever way the C++ runtime is linked in this build.
+    const std::string readelf = find_program("readelf");
+    ASSERT_FALSE(readelf.empty()) << "readelf comes with the compiler's binutils";
+    std::string needed;
+    for (const char* program : {"root/usr/bin/vistrelle", "root/usr/bin/vistrelle-check"}) {
+        needed += run_in(dir, {readelf, "-d", dir.file(program)}, 30000).out;
+    }
+    const std::string depends = run_in(dir, {dpkg_deb, "--field", deb, "Depends"}, 30000).out;
+    std::set<std::string> depended;  // package names, without versions
+    std::istringstream relations(depends);
+    for (std::string relation; std::getline(relations, relation, ',');) {
+        std::istringstream words(relation);
+        std::string name;
+        words >> name;
+        depended.insert(name);
+    }
+    const std::pair<const char*, const char*> libraries[] = {
+        {"[libc.so.6]", "libc6"},
+        {"[libstdc++.so.6]", "libstdc++6"},
+        {"[libgcc_s.so.1]", "libgcc-s1"},
+        {"[libm.so.6]", "libc6"},
+    };
+    EXPECT_NE(needed.find("[libc.so.6]"), std::string::npos) << needed;
+    for (const auto& [library, package] : libraries) {
+        if (needed.find(library) == std::string::npos) continue;
+        EXPECT_EQ(depended.count(package), 1u) << library << " is linked; Depends: " << depends;
+    }
     const UnitFile unit = parse_unit(read_file(dir.file("root/usr/lib/systemd/system/vistrelle@.service")));
     EXPECT_EQ(only_value(unit, "Service", "ExecStart"), "/usr/bin/vistrelle") << "the unit names the packaged program";
 
