@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -38,13 +39,18 @@ public:
     Terminal() : socket_(dir_.file("tmux.sock")), state_(dir_.path() + "/state") {}
     ~Terminal() { tmux("kill-server"); }
 
-    void start(int columns, int rows) {
-        const char* addon = std::getenv("VISTRELLE_BIN");
+    // Run number N records its terminal modes in beforeN and afterN, its
+    // exit status in statusN and simhost's process id in pidN.
+    void start(int columns, int rows, std::string addon = "") {
+        const char* bin = std::getenv("VISTRELLE_BIN");
+        if (addon.empty()) addon = bin != nullptr && *bin != '\0' ? bin : VISTRELLE_DEFAULT_BIN;
         const std::string suffix = std::to_string(runs_++);
         dir_.write("run" + suffix + ".sh",
-                   "stty -g >" + dir_.file("before" + suffix) + "\n" + "XDG_STATE_HOME=" + state_ + " " + SIMHOST_BIN +
-                       " --run " + (addon != nullptr && *addon != '\0' ? addon : VISTRELLE_DEFAULT_BIN) +
-                       " --settings " + VISTRELLE_EXAMPLE_SETTINGS + "\n" + "echo $? >" +
+                   // Ctrl-C goes to the whole foreground group: the script
+                   // must outlive it, as an interactive shell does.
+                   "trap : INT\nstty -g >" + dir_.file("before" + suffix) + "\n" + "XDG_STATE_HOME=" + state_ +
+                       " sh -c 'echo $$ >" + dir_.file("pid" + suffix) + "; exec \"$@\"' simhost " + SIMHOST_BIN +
+                       " --run " + addon + " --settings " + VISTRELLE_EXAMPLE_SETTINGS + "\n" + "echo $? >" +
                        dir_.file("status" + suffix) + "\n" + "stty -g >" +
                        dir_.file("after.tmp") + " && mv " + dir_.file("after.tmp") + " " +
                        dir_.file("after" + suffix) + "\n" + "exec sleep 600\n");
@@ -228,6 +234,43 @@ TEST_F(PromptInTerminal, CtrlDRestoresTheTerminalAndTheHistoryOutlivesTheRun) {
     ASSERT_TRUE(term_.connected()) << term_.whole_screen();
     term_.keys("Up");
     expect_prompt("join Mara", 11);
+}
+
+}  // namespace
+
+namespace {
+
+// Every way out of a run at the prompt leaves the terminal's modes as they
+// were (Ctrl-D is above).
+TEST(PromptWaysOut, EachLeavesTheTerminalAsItWas) {
+    ASSERT_TRUE(tmux_installed()) << "tmux is not installed (Debian: apt-get install tmux)";
+    struct WayOut {
+        const char* why;
+        std::function<void(const Terminal&, int pid)> act;
+        const char* addon;  // empty: the real one
+        bool success;       // exit status 0, else anything but 0
+    };
+    const WayOut ways[] = {
+        {"quit", [](const Terminal& t, int) { t.type("quit"); t.keys("Enter"); }, "", true},
+        {"Ctrl-C", [](const Terminal& t, int) { t.type("say"); t.keys("C-c"); }, "", true},
+        {"SIGTERM", [](const Terminal& t, int pid) { t.type("say"); ::kill(pid, SIGTERM); }, "", true},
+        {"the stand-in crashing", [](const Terminal& t, int pid) { t.type("say"); ::kill(pid, SIGSEGV); }, "", false},
+        {"the add-on ending before it connects", [](const Terminal&, int) {}, "/bin/true", true},
+    };
+    for (const auto& way : ways) {
+        Terminal term;
+        term.start(100, 40, way.addon);
+        if (*way.addon == '\0') {
+            ASSERT_TRUE(term.connected()) << way.why << "\n" << term.whole_screen();
+        }
+        ASSERT_TRUE(Terminal::wait_for([&] { return !term.record("pid0").empty(); })) << way.why;
+        const int pid = std::atoi(term.record("pid0").c_str());
+        ASSERT_GT(pid, 0) << way.why;
+        way.act(term, pid);
+        ASSERT_TRUE(term.ended(0)) << way.why << "\n" << term.whole_screen();
+        EXPECT_EQ(term.record("after0"), term.record("before0")) << way.why;
+        EXPECT_EQ(term.record("status0") == "0\n", way.success) << way.why << ": " << term.record("status0");
+    }
 }
 
 }  // namespace

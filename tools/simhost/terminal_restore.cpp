@@ -14,12 +14,14 @@ termios saved_modes;
 int saved_fd = -1;
 struct sigaction earlier[FATAL_COUNT];
 
-void on_fatal_signal(int sig) {
+void on_fatal_signal(int sig, siginfo_t* info, void*) {
     restore_terminal_state();
     // Whoever handled it before (a sanitizer, or the default action) gets
-    // it next: the faulting instruction runs again, abort raises again.
+    // it next: a fault happens again when the instruction runs again; a
+    // signal that was sent (abort, kill) is sent again.
     for (int i = 0; i < FATAL_COUNT; ++i)
         if (FATAL_SIGNALS[i] == sig) sigaction(sig, &earlier[i], nullptr);
+    if (info == nullptr || info->si_code <= 0) raise(sig);
 }
 
 }  // namespace
@@ -28,7 +30,8 @@ void keep_terminal_state(int fd) {
     if (saved_fd >= 0 || tcgetattr(fd, &saved_modes) != 0) return;
     saved_fd = fd;
     struct sigaction action {};
-    action.sa_handler = on_fatal_signal;
+    action.sa_sigaction = on_fatal_signal;
+    action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     for (int i = 0; i < FATAL_COUNT; ++i) sigaction(FATAL_SIGNALS[i], &action, &earlier[i]);
 }
