@@ -86,7 +86,9 @@ std::unique_ptr<LineEditor> LineEditor::open(const std::string& history_file, Co
     if (!history_file.empty()) history(editor->history_, &event, H_LOAD, history_file.c_str());
     el_set(el, EL_HIST, history, editor->history_);
 
-    el_set(el, EL_ADDFN, "simhost-complete", "complete a command or a player's name", complete);
+    // The wide form keeps these two texts as they are; the narrow one copies
+    // them and never frees the copies.
+    el_wset(el, EL_ADDFN, L"simhost-complete", L"complete a command or a player's name", complete);
     el_set(el, EL_BIND, "^I", "simhost-complete", nullptr);
     // The shell's meaning of these two, not the editor's own emacs one.
     el_set(el, EL_BIND, "^W", "ed-delete-prev-word", nullptr);
