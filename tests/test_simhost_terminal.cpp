@@ -136,9 +136,13 @@ protected:
     void expect_prompt(const std::string& text, int cursor) const {
         std::string shown = "> " + text;
         shown.erase(shown.find_last_not_of(' ') + 1);
-        EXPECT_TRUE(Terminal::wait_for([&] { return term_.prompt_row() == shown; }, 3000))
-            << "prompt row: \"" << term_.prompt_row() << "\"\n" << term_.whole_screen();
-        EXPECT_EQ(term_.cursor_column(), cursor);
+        // Both at once: between a frame and the line drawn over it the
+        // cursor stands elsewhere for a moment.
+        EXPECT_TRUE(Terminal::wait_for(
+            [&] { return term_.prompt_row() == shown && term_.cursor_column() == cursor; }, 3000))
+            << "prompt row: \"" << term_.prompt_row() << "\", cursor in column " << term_.cursor_column()
+            << ", expected \"" << shown << "\" and column " << cursor << "\n"
+            << term_.whole_screen();
     }
     void expect_note(const std::string& text) const {
         EXPECT_TRUE(Terminal::wait_for([&] { return term_.note_row().find(text) != std::string::npos; }, 5000))
