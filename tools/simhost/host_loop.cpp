@@ -23,8 +23,10 @@
 namespace {
 
 volatile std::sig_atomic_t stop_signal = 0;
+volatile std::sig_atomic_t continued = 0;
 
 void on_stop_signal(int sig) { stop_signal = sig; }
+void on_continue(int) { continued = 1; }
 
 constexpr Millis LOOP_TICK = 50;     // longest sleep between looks at the clock
 constexpr Millis VIEW_REFRESH = 500; // the status line's clock moves even when nothing happens
@@ -374,6 +376,11 @@ int Host::run() {
         if (typed && editor_) read_editor();
         else if (typed) read_prompt();
         if (editor_) editor_->expire(now());
+        if (continued != 0 && editor_) {
+            continued = 0;
+            editor_->resumed();
+            draw(true);
+        }
         stand_in_.tick(now());
         run_script();
         take_snapshots();
@@ -388,6 +395,7 @@ int run_host(const HostConfig& config) {
     std::signal(SIGINT, on_stop_signal);
     std::signal(SIGTERM, on_stop_signal);
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGCONT, on_continue);
     Host host(config);
     return host.run();
 }

@@ -183,3 +183,13 @@ bool LineEditor::expire(long long now_ms) {
 void LineEditor::redraw() { el_set(el_, EL_REFRESH); }
 
 void LineEditor::resized() { el_resize(el_); }
+
+void LineEditor::resumed() {
+    const LineInfoW* line = el_wline(el_);
+    const std::wstring text(line->buffer, line->lastchar);
+    const int back = static_cast<int>(line->lastchar - line->cursor);
+    // Entering the one-key mode again takes the terminal's modes afresh.
+    start_new_line();
+    if (!text.empty()) el_winsertstr(el_, text.c_str());
+    el_cursor(el_, -back);
+}

@@ -46,6 +46,9 @@ public:
     void redraw();
     // The terminal has a new size.
     void resized();
+    // Back after Ctrl-Z: the shell has set its own modes meanwhile. The
+    // line and the cursor are kept.
+    void resumed();
 
 private:
     LineEditor() = default;
