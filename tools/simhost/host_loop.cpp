@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <poll.h>
 #include <sstream>
 #include <unistd.h>
 
 #include "child_process.h"
 #include "commands.h"
+#include "line_editor.h"
 #include "settings_copy.h"
 #include "sim_peer.h"
 #include "svg_picture.h"
@@ -21,8 +23,10 @@
 namespace {
 
 volatile std::sig_atomic_t stop_signal = 0;
+volatile std::sig_atomic_t continued = 0;
 
 void on_stop_signal(int sig) { stop_signal = sig; }
+void on_continue(int) { continued = 1; }
 
 constexpr Millis LOOP_TICK = 50;     // longest sleep between looks at the clock
 constexpr Millis VIEW_REFRESH = 500; // the status line's clock moves even when nothing happens
@@ -62,6 +66,9 @@ private:
     void accept_if_waiting();
     void read_link();
     void read_prompt();
+    void read_editor();
+    void run_typed(const std::string& line);
+    void open_editor();
     void run_script();
     void take_snapshots();
     void execute(const Command& command);
@@ -86,6 +93,7 @@ private:
     bool told_waiting_ = false;
     std::string input_;
     bool input_open_ = true;
+    std::unique_ptr<LineEditor> editor_;  // the prompt on a terminal, or none
     std::vector<std::string> failures_;  // why a scripted run fails, besides warnings
 
     TempDir addon_dir_;
@@ -157,16 +165,43 @@ void Host::read_prompt() {
     for (std::size_t feed; (feed = input_.find('\n')) != std::string::npos;) {
         const std::string line = input_.substr(0, feed);
         input_.erase(0, feed + 1);
-        ParsedLine parsed = parse_command(line);
-        if (!parsed.error.empty()) {
-            log(parsed.error);
-        } else if (parsed.command) {
-            if (parsed.command->kind == Command::Kind::Wait) log("wait is for scripts");
-            else execute(*parsed.command);
-        }
+        run_typed(line);
         // The typed line scrolled the terminal: draw everything again.
         draw(true);
     }
+}
+
+void Host::run_typed(const std::string& line) {
+    ParsedLine parsed = parse_command(line);
+    if (!parsed.error.empty()) {
+        log(parsed.error);
+    } else if (parsed.command) {
+        if (parsed.command->kind == Command::Kind::Wait) log("wait is for scripts");
+        else execute(*parsed.command);
+    }
+}
+
+void Host::open_editor() {
+    editor_ = LineEditor::open(prompt_history_file(), [this](const std::string& before_cursor) {
+        return complete_prompt(before_cursor, stand_in_.player_names());
+    });
+}
+
+void Host::read_editor() {
+    const LineEditor::Typed typed = editor_->read(now());
+    for (const auto& line : typed.lines) run_typed(line);
+    if (!typed.choices.empty()) {
+        std::string shown;
+        for (const auto& choice : typed.choices) shown += (shown.empty() ? "" : "  ") + choice;
+        note_ = shown;
+    }
+    if (typed.ended) {
+        input_open_ = false;
+        quit_ = true;
+    }
+    // Enter moved the terminal on by a line: draw everything again.
+    if (!typed.lines.empty()) draw(true);
+    else if (!typed.choices.empty()) draw(false);
 }
 
 void Host::execute(const Command& command) {
@@ -221,13 +256,20 @@ void Host::draw(bool clear) {
     std::snprintf(clock, sizeof clock, "%.1f s", static_cast<double>(since_connection()) / 1000.0);
     status.mode = (scripted_ ? "script " : "interactive ") + std::string(clock);
     status.note = note_;
+    status.editor = editor_ != nullptr;
     const TerminalSize size = terminal_size();
     // After a resize the old frame's rows no longer line up: start afresh.
-    if (size.columns != drawn_size_.columns || size.rows != drawn_size_.rows) clear = true;
+    const bool resized = size.columns != drawn_size_.columns || size.rows != drawn_size_.rows;
+    if (resized) clear = true;
     drawn_size_ = size;
     std::string frame = clear ? "\x1b[2J" : "";
     frame += render_frame(stand_in_, status, size);
     std::cout << frame << std::flush;
+    if (editor_) {
+        if (resized) editor_->resized();
+        editor_->redraw();
+        std::cout << "\x1b[?25h" << std::flush;
+    }
     drawn_changes_ = stand_in_.changes();
     drawn_at_ = now();
 }
@@ -270,6 +312,8 @@ int Host::finish() {
             if (!addon_.wait(2000)) addon_.stop();
         }
     }
+    // The terminal's own modes first, then colours and cursor.
+    editor_.reset();
     if (config_.view) std::cout << TERMINAL_RESET << "\n" << std::flush;
     if (addon_started_) {
         std::cout << "--- the add-on's console ---\n" << addon_dir_.read("stdout.txt") << addon_dir_.read("stderr.txt")
@@ -311,6 +355,7 @@ int Host::run() {
     snapshot_taken_.assign(config_.snapshots.size(), false);
     std::cout << "simhost: listening on 127.0.0.1:" << peer_.port() << std::endl;
     if (!config_.run_path.empty() && !start_addon()) return 2;
+    if (config_.view && !scripted_) open_editor();
     if (config_.view) draw(true);
 
     while (!finished()) {
@@ -327,7 +372,15 @@ int Host::run() {
 
         accept_if_waiting();
         read_link();
-        if (prompt && count > 0 && (fds[count - 1].revents & (POLLIN | POLLHUP)) != 0) read_prompt();
+        const bool typed = prompt && count > 0 && (fds[count - 1].revents & (POLLIN | POLLHUP)) != 0;
+        if (typed && editor_) read_editor();
+        else if (typed) read_prompt();
+        if (editor_) editor_->expire(now());
+        if (continued != 0 && editor_) {
+            continued = 0;
+            editor_->resumed();
+            draw(true);
+        }
         stand_in_.tick(now());
         run_script();
         take_snapshots();
@@ -342,6 +395,7 @@ int run_host(const HostConfig& config) {
     std::signal(SIGINT, on_stop_signal);
     std::signal(SIGTERM, on_stop_signal);
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGCONT, on_continue);
     Host host(config);
     return host.run();
 }

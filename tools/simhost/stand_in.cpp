@@ -192,6 +192,12 @@ Millis StandIn::next_due() const {
     return due;
 }
 
+std::vector<std::string> StandIn::player_names() const {
+    std::vector<std::string> names;
+    for (const auto& player : players_) names.push_back(player.first);
+    return names;
+}
+
 std::optional<std::string> StandIn::join(const std::string& name, Millis /*now*/) {
     if (!connected_) return std::string("no add-on connected");
     if (players_.count(name) != 0) return name + " has already joined";

@@ -75,6 +75,8 @@ public:
     std::size_t keepalives_waiting() const { return waiting_.size(); }
     bool keepalive_overdue() const { return overdue_count_ > 0; }
     const std::vector<std::string>& warnings() const { return warnings_; }
+    // Everybody who has joined, by name.
+    std::vector<std::string> player_names() const;
     const ScreenModel& screen() const { return screen_; }
     // Counts every change to what is shown (screen or status), for redraws.
     std::uint64_t changes() const { return changes_; }

@@ -95,6 +95,8 @@ std::string seconds_text(Millis ms) {
 }
 
 // Cuts a plain line to `columns` characters, counting UTF-8 sequences once.
+// A control byte in it (from a typed line or the add-on's text) would move
+// the cursor or change colours: it is shown as "?".
 std::string fit(const std::string& text, int columns) {
     std::string out;
     int shown = 0;
@@ -104,7 +106,7 @@ std::string fit(const std::string& text, int columns) {
             if (shown == columns) break;
             ++shown;
         }
-        out += text[i];
+        out += c < 0x20 || c == 0x7F ? '?' : text[i];
     }
     return out;
 }
@@ -175,6 +177,6 @@ std::string render_frame(const StandIn& stand_in, const StatusLine& status, Term
     if (!warnings.empty()) line += ": " + warnings.back();
     out += "\x1b[0;30;48;5;" + std::string(warnings.empty() ? "114" : "214") + "m" + fit(line, columns) + "\x1b[K\x1b[0m\r\n";
     out += "\x1b[0m" + fit(status.note, columns) + "\x1b[K\r\n";
-    out += "\x1b[0m> \x1b[K\x1b[?25h";
+    out += status.editor ? "\x1b[0m\x1b[K" : "\x1b[0m> \x1b[K\x1b[?25h";
     return out;
 }

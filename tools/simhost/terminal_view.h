@@ -19,10 +19,13 @@ struct StatusLine {
     bool listening = true;  // still waiting for the add-on
     std::string mode;       // "script 12.3 s" or "interactive"
     std::string note;       // last command error and such
+    bool editor = false;    // the line editor draws the prompt row itself
 };
 
 // One whole frame: cursor home, every row drawn and cleared to its end, the
 // cursor left on the prompt row. Rows below the button area hold the chat.
+// For the line editor the prompt row is left empty with the cursor hidden
+// at its start, to be drawn by the editor.
 std::string render_frame(const StandIn& stand_in, const StatusLine& status, TerminalSize size);
 
 // Leaves the terminal as it was found: default colours, cursor shown.

@@ -1,0 +1,56 @@
+#include "completion.h"
+
+#include <algorithm>
+
+// `wait` is left out: it only means something in a script.
+const std::vector<std::string> PROMPT_COMMANDS = {"carinfo", "help",     "join", "keepalive",
+                                                  "quit",    "say",      "sayraw", "snapshot"};
+
+namespace {
+
+std::vector<std::string> words_of(const std::string& line) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+Completion complete_from(const std::string& typed, const std::vector<std::string>& candidates) {
+    Completion completion;
+    for (const auto& candidate : candidates)
+        if (candidate.compare(0, typed.size(), typed) == 0) completion.choices.push_back(candidate);
+    if (completion.choices.empty()) return completion;
+    std::sort(completion.choices.begin(), completion.choices.end());
+    completion.choices.erase(std::unique(completion.choices.begin(), completion.choices.end()),
+                             completion.choices.end());
+    if (completion.choices.size() == 1) {
+        completion.insert = completion.choices.front().substr(typed.size()) + " ";
+        completion.choices.clear();
+        return completion;
+    }
+    // As far as all the matches agree.
+    const std::string& first = completion.choices.front();
+    const std::string& last = completion.choices.back();
+    std::size_t common = typed.size();
+    while (common < first.size() && common < last.size() && first[common] == last[common]) ++common;
+    completion.insert = first.substr(typed.size(), common - typed.size());
+    return completion;
+}
+
+}  // namespace
+
+Completion complete_prompt(const std::string& before_cursor, const std::vector<std::string>& players) {
+    const bool new_word = before_cursor.empty() || before_cursor.back() == ' ';
+    std::vector<std::string> words = words_of(before_cursor);
+    const std::string typed = new_word ? "" : words.back();
+    const std::size_t position = new_word ? words.size() : words.size() - 1;
+    if (position == 0) return complete_from(typed, PROMPT_COMMANDS);
+    // Only the name right after `say`: everything after it is the chat text.
+    if (position == 1 && words[0] == "say") return complete_from(typed, players);
+    return {};
+}

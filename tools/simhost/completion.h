@@ -1,0 +1,17 @@
+// Tab at the stand-in's prompt: the first word completes to a command, the
+// word after `say` to the name of a player who has joined.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Completion {
+    std::string insert;                // what goes in at the cursor
+    std::vector<std::string> choices;  // every match when there are several
+};
+
+// What Tab adds to `before_cursor`, the line up to the cursor.
+Completion complete_prompt(const std::string& before_cursor, const std::vector<std::string>& players);
+
+// The words that start a command at the prompt.
+extern const std::vector<std::string> PROMPT_COMMANDS;
