@@ -126,16 +126,36 @@ TEST(OpenLink, SimulatorClosingBeforeVersionFailsSilently) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-TEST(OpenLink, NobodyListeningReportsCannotConnect) {
+struct NoLinkCase {
+    const char* host;
+    const char* lookup_line;  // before "Cannot connect", or nothing
+    const char* why;
+};
+
+TEST(OpenLink, NobodyListeningReportsCannotConnectAndAHostThatIsNeitherSaysWhy) {
     std::uint16_t port;
     {
         SimPeer gone;
         port = gone.port();
     }
-    CInSim insim;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(insim.open_link("127.0.0.1", port, "x", "", nullptr, '!', ISF_MCI, 1000), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "(CInSim)Critical: Cannot connect\n");
+    // Every connect here fails on this machine: nothing listens on the port,
+    // and a TCP connect to the broadcast address is refused locally.
+    const NoLinkCase cases[] = {
+        {"127.0.0.1", "", "a dotted address needs no lookup"},
+        {"255.255.255.255", "", "the one dotted address that reads like bad text is still an address"},
+        {"no..such.invalid", "(CInSim)Cannot resolve host \"no..such.invalid\": Name or service not known\n",
+         "an empty label: refused by the resolver without asking a name server"},
+        {"", "(CInSim)Cannot resolve host \"\": Name or service not known\n", "an empty host, as a missing file gives"},
+    };
+    for (const auto& c : cases) {
+        CInSim insim;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(insim.open_link(c.host, port, "x", "", nullptr, '!', ISF_MCI, 1000), -1) << c.why;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.why;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(c.lookup_line) + "(CInSim)Critical: Cannot connect\n")
+            << c.why;
+    }
 }
 
 TEST(OpenLink, LocalhostResolvesByName) {
