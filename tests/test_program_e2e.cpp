@@ -147,21 +147,27 @@ std::string lookup_error(const char* host) {
 TEST(ProgramE2E, NoSettingsFileSaysWhichFileWhereAndWhyThenFailsToConnect) {
     AddonRun run;
     ASSERT_TRUE(run.start(""));
-    // Under a launcher the directory is written the platform's way
-    // (Z:\tmp\...), and the host's lookup error in the platform's words.
-    const std::string where = under_launcher() ? "..." : std::filesystem::canonical(run.dir.path()).string();
-    const std::string file_line = "*Cannot read the settings file orvandel.tovek in " + where;
-    const std::string host_line = "(CInSim)Cannot resolve host \"\": ";
-    expect_start_up_failure(run, {under_launcher() ? file_line : file_line + ": No such file or directory",
-                                  under_launcher() ? host_line + "..." : host_line + lookup_error(""),
-                                  "(CInSim)Critical: Cannot connect", "*Failed to connect to Live For Speed"});
-    const auto err = lines_of(run.err());
-    ASSERT_FALSE(err.empty());
+    // Under a launcher (Wine) the directory is written the Windows way,
+    // Z:\tmp\..., and the empty host names this machine, so it needs no
+    // lookup line; natively an empty host does not resolve.
+    const std::string file_line = "*Cannot read the settings file orvandel.tovek in ";
+    std::vector<std::string> want = {"(CInSim)Critical: Cannot connect", "*Failed to connect to Live For Speed"};
+    if (under_launcher()) {
+        want.insert(want.begin(), file_line + "...");
+    } else {
+        want.insert(want.begin(), {file_line + std::filesystem::canonical(run.dir.path()).string() +
+                                       ": No such file or directory",
+                                   "(CInSim)Cannot resolve host \"\": " + lookup_error("")});
+    }
+    expect_start_up_failure(run, want);
+    const auto got = lines_of(run.err());
+    ASSERT_FALSE(got.empty());
     const std::string dir_name = std::filesystem::path(run.dir.path()).filename().string();
-    EXPECT_NE(err[0].find(dir_name), std::string::npos) << "names the working directory";
+    EXPECT_NE(got[0].find(dir_name), std::string::npos) << "names the working directory";
     const std::string reason = ": No such file or directory";
-    EXPECT_TRUE(err[0].size() > reason.size() && err[0].compare(err[0].size() - reason.size(), reason.size(), reason) == 0)
-        << "ends with the reason: " << err[0];
+    EXPECT_TRUE(got[0].size() > reason.size() &&
+                got[0].compare(got[0].size() - reason.size(), reason.size(), reason) == 0)
+        << "ends with the reason: " << got[0];
 }
 
 TEST(ProgramE2E, HostThatIsNeitherANameNorADottedAddressIsNamedWithTheLookupError) {
