@@ -209,6 +209,10 @@ TEST(ProgramE2E, NoSocketForTheLinkFailsToConnect) {
         GTEST_SKIP() << "the open-file limit would bind the launcher too; under Wine the scripted socket "
                         "library's socket-fails case covers this way out";
     }
+#ifdef VISTRELLE_SANITIZED
+    GTEST_SKIP() << "the sanitizers open a pipe for a memory check and /proc for the leak check, and the "
+                    "limit that refuses the socket refuses those too; the plain build runs this case";
+#endif
     AddonRun run;
     run.dir.write("orvandel.tovek", settings_file(run.sim.port()));
     // Standard input, output, error and the settings file fill the four
