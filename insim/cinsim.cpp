@@ -38,7 +38,14 @@ int CInSim::open_link(const char* host, std::uint16_t port, const char* program_
         std::cerr << "(CInSim)Critical: Cannot get socket handle" << std::endl;
         return -1;
     }
-    if (!net::connect_to(sock, host, port)) {
+    in_addr address{};
+    char why[128];
+    if (!net::address_of(host, address, why, sizeof why)) {
+        // Connecting to 255.255.255.255 still follows and fails; this line
+        // says why it had no better address.
+        std::cerr << "(CInSim)Cannot resolve host \"" << host << "\": " << why << std::endl;
+    }
+    if (!net::connect_to(sock, address, port)) {
         drop_link();
         std::cerr << "(CInSim)Critical: Cannot connect" << std::endl;
         return -1;

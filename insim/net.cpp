@@ -9,6 +9,7 @@
 #include "net.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #ifdef _WIN32
@@ -38,22 +39,35 @@ constexpr int SEND_FLAGS = MSG_NOSIGNAL;
 constexpr int SEND_FLAGS = 0;
 #endif
 
-bool resolve(const char* host, in_addr& out) {
+// The resolver's reason for a failed lookup, in words where the platform has
+// them for its codes, by number where it has not.
+void lookup_error(int code, char* why, std::size_t why_size) {
+#ifdef _WIN32
+    std::snprintf(why, why_size, "error %d", code);
+#else
+    const char* text = code == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(code);
+    std::snprintf(why, why_size, "%s", text);
+#endif
+}
+
+// 0 and the first IPv4 address of `host`, or the resolver's error code.
+int resolve(const char* host, in_addr& out) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr) return false;
-    bool ok = false;
+    int code = getaddrinfo(host, nullptr, &hints, &found);
+    if (code != 0) return code;
+    int result = EAI_NONAME;
     for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
         if (a->ai_family == AF_INET && a->ai_addr != nullptr) {
             out = reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr;
-            ok = true;
+            result = 0;
             break;
         }
     }
     freeaddrinfo(found);
-    return ok;
+    return result;
 }
 
 }  // namespace
@@ -82,11 +96,23 @@ socket_handle open_tcp() {
     return s;
 }
 
-bool connect_to(socket_handle s, const char* host, std::uint16_t port) {
+bool address_of(const char* host, in_addr& out, char* why, std::size_t why_size) {
+    if (why_size > 0) why[0] = '\0';
+    const int code = resolve(host, out);
+    if (code == 0) return true;
+    out.s_addr = inet_addr(host);
+    // The dotted reading gives 255.255.255.255 both for bad text and for that
+    // very address written out.
+    if (out.s_addr != INADDR_NONE || std::strcmp(host, "255.255.255.255") == 0) return true;
+    lookup_error(code, why, why_size);
+    return false;
+}
+
+bool connect_to(socket_handle s, const in_addr& address, std::uint16_t port) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
-    if (!resolve(host, addr.sin_addr)) addr.sin_addr.s_addr = inet_addr(host);
+    addr.sin_addr = address;
     if (::connect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return true;
     if (!interrupted()) return false;
     // An interrupted connect goes on in the background; wait for its end

@@ -17,6 +17,7 @@
 using socket_handle = SOCKET;
 constexpr socket_handle NO_SOCKET = INVALID_SOCKET;
 #else
+#include <netinet/in.h>
 #include <sys/select.h>
 #include <sys/time.h>
 using socket_handle = int;
@@ -34,9 +35,12 @@ void cleanup();
 socket_handle open_tcp();
 void close(socket_handle s);
 
-// Resolves `host` (a name, or a dotted address when the name does not
-// resolve) and connects. A text that is neither becomes 255.255.255.255.
-bool connect_to(socket_handle s, const char* host, std::uint16_t port);
+// The address of `host`: a name the resolver knows, or else a dotted
+// address. False for a text that is neither; `out` is then 255.255.255.255,
+// which the caller still connects to, and `why` holds the resolver's reason
+// (cut to `why_size`, always zero-terminated).
+bool address_of(const char* host, in_addr& out, char* why, std::size_t why_size);
+bool connect_to(socket_handle s, const in_addr& address, std::uint16_t port);
 
 enum class Wait { readable, exception, timed_out, failed };
 // Waits until `s` is readable or shows an exceptional condition, for at most

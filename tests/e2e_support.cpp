@@ -1,7 +1,5 @@
 #include "e2e_support.h"
 
-#include <cstdlib>
-
 std::string settings_file(std::uint16_t port, std::map<int, std::string> values, const std::string& line_end) {
     values.emplace(2, "127.0.0.1");
     values.emplace(5, std::to_string(port));
@@ -23,8 +21,8 @@ bool AddonRun::start(const std::string& settings) {
 bool AddonRun::start_and_connect(std::map<int, std::string> values, const std::string& version,
                                  std::uint16_t insim_version) {
     if (!start(settings_file(sim.port(), std::move(values)))) return false;
-    if (!sim.accept(startup_timeout_ms())) return false;
-    auto packet = sim.next_packet(startup_timeout_ms());
+    if (!await_connection(sim, "the program to connect")) return false;
+    auto packet = await_packet(sim, "the IS_ISI", startup_timeout_ms());
     if (!packet) return false;
     isi = *packet;
     return sim.send(sim_packets::ver(version, insim_version));
@@ -46,8 +44,3 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 std::string mst_text(const Bytes& packet) { return text_in(packet, 4, packet.size()); }
-
-int startup_timeout_ms() {
-    const char* launcher = std::getenv("VISTRELLE_LAUNCHER");
-    return launcher != nullptr && *launcher != '\0' ? 60000 : 5000;
-}

@@ -8,6 +8,7 @@
 
 #include "child_process.h"
 #include "sim_peer.h"
+#include "waits.h"
 
 // A 36-line settings file: `values` by line number (1-36), every other line
 // empty; host and port point at `port` on 127.0.0.1 unless given.
@@ -37,5 +38,3 @@ struct AddonRun {
 std::vector<std::string> lines_of(const std::string& text);
 // The Msg text of an IS_MST, up to its zero byte.
 std::string mst_text(const Bytes& packet);
-// Time limits for waits on the program (a launcher such as wine starts slowly).
-int startup_timeout_ms();

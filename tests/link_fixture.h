@@ -9,6 +9,7 @@
 
 #include "cinsim.h"
 #include "sim_peer.h"
+#include "waits.h"
 
 class LinkFixture : public ::testing::Test {
 protected:
@@ -17,8 +18,8 @@ protected:
         // Without a version record open_link sends IS_ISI and returns at once;
         // the connection waits in the listen queue until accepted.
         ASSERT_EQ(insim.open_link("127.0.0.1", sim.port(), "test", "", nullptr, '!', 0, 0), 0);
-        ASSERT_TRUE(sim.accept(2000));
-        auto isi = sim.next_packet(2000);
+        ASSERT_TRUE(await_connection(sim, "open_link to connect", reply_limit_ms()));
+        auto isi = await_packet(sim, "the IS_ISI");
         ASSERT_TRUE(isi.has_value());
         ASSERT_EQ((*isi)[1], 1);
     }
@@ -26,8 +27,12 @@ protected:
     // Sends `packet` from the simulator and makes it the current packet.
     void deliver(const Bytes& packet) {
         ASSERT_TRUE(sim.send(packet));
-        ASSERT_EQ(insim.read_packet(), 0);
+        ASSERT_EQ(read("the packet " + to_hex(packet)), 0);
     }
+
+    // read_packet, failing the test when it hands out nothing within the
+    // limit; `what` names the packet awaited.
+    int read(const std::string& what) { return read_packet_within(insim, sim, what); }
 
     // Every packet that arrives until the link has been quiet for `quiet_ms`.
     std::vector<Bytes> sent_packets(int quiet_ms = 200) {

@@ -354,20 +354,20 @@ TEST(CheckProgram, ReadsTheSettingsFileInTheWorkingDirectory) {
     TempDir dir;
     ChildProcess missing;
     ASSERT_TRUE(missing.start({VISTRELLE_CHECK_BIN}, dir.path(), dir.file("out1"), dir.file("err1")));
-    EXPECT_EQ(missing.wait(10000), CHECK_UNREADABLE);
+    EXPECT_EQ(await_exit(missing, "vistrelle-check's exit without a file"), CHECK_UNREADABLE);
     EXPECT_NE(dir.read("err1").find("cannot read orvandel.tovek"), std::string::npos) << dir.read("err1");
 
     dir.write("orvandel.tovek", clean_file_with({{30, std::string(39, 's')}}));
     ChildProcess present;
     ASSERT_TRUE(present.start({VISTRELLE_CHECK_BIN}, dir.path(), dir.file("out2"), dir.file("err2")));
-    EXPECT_EQ(present.wait(10000), CHECK_CLEAN);
+    EXPECT_EQ(await_exit(present, "vistrelle-check's exit on a clean file"), CHECK_CLEAN);
     EXPECT_NE(dir.read("out2").find("orvandel.tovek:30: warning: server_name"), std::string::npos)
         << dir.read("out2");
 
     dir.write("orvandel.tovek", clean_file_with({{2, " localhost"}}));
     ChildProcess bad;
     ASSERT_TRUE(bad.start({VISTRELLE_CHECK_BIN}, dir.path(), dir.file("out3"), dir.file("err3")));
-    EXPECT_EQ(bad.wait(10000), CHECK_ERRORS);
+    EXPECT_EQ(await_exit(bad, "vistrelle-check's exit on a file with errors"), CHECK_ERRORS);
 }
 
 TEST(CheckProgram, ExampleSettingsFileIsClean) {
@@ -375,7 +375,7 @@ TEST(CheckProgram, ExampleSettingsFileIsClean) {
     TempDir dir;
     ASSERT_TRUE(run.start({VISTRELLE_CHECK_BIN, VISTRELLE_EXAMPLE_SETTINGS}, dir.path(), dir.file("out"),
                           dir.file("err")));
-    EXPECT_EQ(run.wait(10000), CHECK_CLEAN);
+    EXPECT_EQ(await_exit(run, "vistrelle-check's exit on the example"), CHECK_CLEAN);
     EXPECT_NE(dir.read("out").find("36 of 36 lines read"), std::string::npos) << dir.read("out");
     EXPECT_NE(dir.read("out").find("no errors, no warnings"), std::string::npos) << dir.read("out");
 }

@@ -9,6 +9,7 @@
 #include "cinsim.h"
 #include "link_fixture.h"
 #include "sim_peer.h"
+#include "waits.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ struct Handshake {
     template <typename Script>
     void run(Script script) {
         side = std::thread([this, script] {
-            if (!sim.accept(5000)) return;
-            if (auto p = sim.next_packet(5000)) isi = *p;
+            if (!await_connection(sim, "open_link to connect", reply_limit_ms())) return;
+            if (auto p = await_packet(sim, "the IS_ISI")) isi = *p;
             script(sim);
         });
     }
@@ -72,8 +73,8 @@ TEST(OpenLink, WithoutVersionRecordAsksForNothingAndReturnsAtOnce) {
     CInSim insim;
     // The simulator never answers: open_link must not wait for it.
     ASSERT_EQ(insim.open_link("127.0.0.1", sim.port(), "x", "", nullptr, '!', ISF_MCI, 1000), 0);
-    ASSERT_TRUE(sim.accept(2000));
-    auto isi = sim.next_packet(2000);
+    ASSERT_TRUE(await_connection(sim, "open_link to connect", reply_limit_ms()));
+    auto isi = await_packet(sim, "the IS_ISI");
     ASSERT_TRUE(isi);
     EXPECT_EQ((*isi)[2], 0) << "ReqI 0 when no version is asked for";
 }
@@ -84,8 +85,8 @@ TEST(OpenLink, FirstPacketNotVersionGetsCloseRequestAndFails) {
     bool closed = false;
     h.run([&](SimPeer& sim) {
         sim.send(mso_bytes());
-        if (auto p = sim.next_packet(5000)) after = *p;
-        closed = sim.wait_closed(5000);
+        if (auto p = await_packet(sim, "the close request")) after = *p;
+        closed = await_closed(sim, "open_link to close the link after its close request", reply_limit_ms());
     });
     CInSim insim;
     IS_VER ver{};
@@ -104,7 +105,7 @@ TEST(OpenLink, KeepAliveBeforeVersionIsAnsweredAndSkipped) {
     Bytes answer;
     h.run([&](SimPeer& sim) {
         sim.send(sim_packets::tiny(0, 0));
-        if (auto p = sim.next_packet(5000)) answer = *p;
+        if (auto p = await_packet(sim, "the keep-alive answer")) answer = *p;
         sim.send(sim_packets::ver("0.7G", 0x1234));
     });
     CInSim insim;
@@ -125,23 +126,43 @@ TEST(OpenLink, SimulatorClosingBeforeVersionFailsSilently) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-TEST(OpenLink, NobodyListeningReportsCannotConnect) {
+struct NoLinkCase {
+    const char* host;
+    const char* lookup_line;  // before "Cannot connect", or nothing
+    const char* why;
+};
+
+TEST(OpenLink, NobodyListeningReportsCannotConnectAndAHostThatIsNeitherSaysWhy) {
     std::uint16_t port;
     {
         SimPeer gone;
         port = gone.port();
     }
-    CInSim insim;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(insim.open_link("127.0.0.1", port, "x", "", nullptr, '!', ISF_MCI, 1000), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "(CInSim)Critical: Cannot connect\n");
+    // Every connect here fails on this machine: nothing listens on the port,
+    // and a TCP connect to the broadcast address is refused locally.
+    const NoLinkCase cases[] = {
+        {"127.0.0.1", "", "a dotted address needs no lookup"},
+        {"255.255.255.255", "", "the one dotted address that reads like bad text is still an address"},
+        {"no..such.invalid", "(CInSim)Cannot resolve host \"no..such.invalid\": Name or service not known\n",
+         "an empty label: refused by the resolver without asking a name server"},
+        {"", "(CInSim)Cannot resolve host \"\": Name or service not known\n", "an empty host, as a missing file gives"},
+    };
+    for (const auto& c : cases) {
+        CInSim insim;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(insim.open_link(c.host, port, "x", "", nullptr, '!', ISF_MCI, 1000), -1) << c.why;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.why;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(c.lookup_line) + "(CInSim)Critical: Cannot connect\n")
+            << c.why;
+    }
 }
 
 TEST(OpenLink, LocalhostResolvesByName) {
     SimPeer sim;
     CInSim insim;
     EXPECT_EQ(insim.open_link("localhost", sim.port(), "x", "", nullptr, '!', ISF_MCI, 1000), 0);
-    EXPECT_TRUE(sim.accept(2000));
+    EXPECT_TRUE(await_connection(sim, "the connection to \"localhost\"", reply_limit_ms()));
 }
 
 TEST(CInSimState, NothingCurrentBeforeTheFirstPacket) {
@@ -158,12 +179,12 @@ TEST_F(ReadPacket, TwoPacketsInOneReceiveComeOutOneByOne) {
     both.insert(both.end(), ncn.begin(), ncn.end());
     ASSERT_TRUE(sim.send(both));
     sim.close();  // a second receive would now see the end of the stream
-    ASSERT_EQ(insim.read_packet(), 0);
+    ASSERT_EQ(read("the chat line"), 0);
     EXPECT_EQ(insim.packet_type(), 11);
-    ASSERT_EQ(insim.read_packet(), 0) << "the second packet is already whole in the buffer";
+    ASSERT_EQ(read("the IS_NCN, already whole in the buffer"), 0);
     EXPECT_EQ(insim.packet_type(), 18);
     EXPECT_EQ(std::memcmp(insim.packet_data(), ncn.data(), ncn.size()), 0);
-    EXPECT_EQ(insim.read_packet(), -2);
+    EXPECT_EQ(read("the end of the stream"), -2);
 }
 
 TEST_F(ReadPacket, PacketInPiecesIsHandedOutWhenWhole) {
@@ -176,8 +197,9 @@ TEST_F(ReadPacket, PacketInPiecesIsHandedOutWhenWhole) {
             std::this_thread::sleep_for(30ms);
         }
     });
-    ASSERT_EQ(insim.read_packet(), 0);
+    const int result = read("the packet of 200 bytes sent in pieces");
     sender.join();
+    ASSERT_EQ(result, 0);
     EXPECT_EQ(insim.packet_type(), 77);
     EXPECT_EQ(std::memcmp(insim.packet_data(), packet.data(), packet.size()), 0);
 }
@@ -187,7 +209,7 @@ TEST_F(ReadPacket, KeepAlivesAreAnsweredAndNeverHandedOut) {
     for (auto b : sim_packets::tiny(0, 7)) stream.push_back(b);
     for (auto b : sim_packets::tiny(2, 0)) stream.push_back(b);
     ASSERT_TRUE(sim.send(stream));
-    ASSERT_EQ(insim.read_packet(), 0);
+    ASSERT_EQ(read("the IS_TINY after two keep-alives"), 0);
     EXPECT_EQ(to_hex(Bytes(insim.packet_data(), insim.packet_data() + 4)), "04 03 00 02")
         << "a tiny with another subtype is handed out";
     auto answers = sent_packets();
@@ -204,7 +226,7 @@ TEST_F(ReadPacket, LargestPacketsBackToBack) {
     }
     ASSERT_TRUE(sim.send(stream));
     for (int i = 0; i < 5; ++i) {
-        ASSERT_EQ(insim.read_packet(), 0);
+        ASSERT_EQ(read("packet " + std::to_string(i + 1) + " of 255 bytes"), 0);
         EXPECT_EQ(insim.packet_type(), 100 + i);
         EXPECT_EQ(insim.packet_data()[0], 255);
         EXPECT_EQ(insim.packet_data()[254], 0xA0 + 254 % 16);
@@ -214,21 +236,21 @@ TEST_F(ReadPacket, LargestPacketsBackToBack) {
 TEST_F(ReadPacket, SimulatorClosingGivesMinusTwo) {
     deliver(mso_bytes());
     sim.close();
-    EXPECT_EQ(insim.read_packet(), -2);
+    EXPECT_EQ(read("the end of the stream"), -2);
     EXPECT_EQ(insim.packet_type(), 11) << "the current packet stays the one handed out before";
 }
 
 TEST_F(ReadPacket, SizeZeroCannotBeFramedAndIsNeverSkippedOver) {
     deliver(mso_bytes());
     ASSERT_TRUE(sim.send(from_hex("00 03 00 00 0C 0B 00 00 00 00 00 00")));
-    EXPECT_EQ(insim.read_packet(), -1);
-    EXPECT_EQ(insim.read_packet(), -1) << "never hands out the previous packet again";
+    EXPECT_EQ(read("the failure on a Size of 0"), -1);
+    EXPECT_EQ(read("the same failure again"), -1) << "never hands out the previous packet again";
 }
 
 TEST_F(ReadPacket, ResetByPeerIsAnError) {
     deliver(mso_bytes());
     sim.reset();
-    EXPECT_EQ(insim.read_packet(), -1);
+    EXPECT_EQ(read("the failure after a reset"), -1);
 }
 
 using WritePacket = LinkFixture;
@@ -240,7 +262,7 @@ TEST_F(WritePacket, ButtonSizeIsSetInTheRecordAndOnTheWire) {
     std::memset(btn.Text, 'a', sizeof btn.Text);  // no zero byte in the whole field
     ASSERT_EQ(insim.write_packet(&btn), 0);
     EXPECT_EQ(btn.Size, 252);
-    auto sent = sim.next_packet(2000);
+    auto sent = await_packet(sim, "the IS_BTN");
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->size(), 252u);
 }
@@ -248,7 +270,7 @@ TEST_F(WritePacket, ButtonSizeIsSetInTheRecordAndOnTheWire) {
 TEST_F(WritePacket, OtherSizesGoOutUnchanged) {
     unsigned char record[8] = {8, 42, 1, 0, 255, 10, 0, 0};
     ASSERT_EQ(insim.write_packet(record), 0);
-    auto sent = sim.next_packet(2000);
+    auto sent = await_packet(sim, "the IS_BFN");
     ASSERT_TRUE(sent);
     EXPECT_EQ(to_hex(*sent), "08 2a 01 00 ff 0a 00 00");
 }
@@ -268,10 +290,10 @@ TEST_F(WritePacket, SendingToAVanishedSimulatorFailsWithoutKillingTheProcess) {
 
 TEST_F(WritePacket, CloseLinkSendsTheCloseRequest) {
     EXPECT_EQ(insim.close_link(), 0);
-    auto sent = sim.next_packet(2000);
+    auto sent = await_packet(sim, "the close request");
     ASSERT_TRUE(sent);
     EXPECT_EQ(to_hex(*sent), "04 03 00 02");
-    EXPECT_TRUE(sim.wait_closed(2000));
+    EXPECT_TRUE(await_closed(sim, "close_link to close the socket", reply_limit_ms()));
 }
 
 }  // namespace

@@ -30,15 +30,15 @@ const Bytes KEEP_ALIVE = from_hex("04 03 00 00");
 void connect_and_greet(AddonRun& run, std::map<int, std::string> values = {}) {
     ASSERT_TRUE(run.start_and_connect(std::move(values)));
     for (int i = 0; i < 6; ++i) {
-        ASSERT_TRUE(run.sim.next_packet(startup_timeout_ms())) << "greeting line " << i + 1;
+        ASSERT_TRUE(await_packet(run.sim, "greeting line " + std::to_string(i + 1)));
     }
 }
 
 // The program ended the way a failed reception ends it: its line last on
 // standard error, status -1 (255), and the banner still on standard output.
 void expect_receive_failure_end(AddonRun& run) {
-    auto status = run.addon.wait(startup_timeout_ms());
-    ASSERT_TRUE(status.has_value()) << "still running";
+    auto status = await_exit(run.addon, "the program's exit after the failed reception");
+    ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 255) << "-1 means it was ended by a signal";
     auto err = lines_of(run.err());
     ASSERT_FALSE(err.empty());
@@ -51,15 +51,15 @@ void expect_info_deletions(SimPeer& sim) {
     const char* const want[] = {"08 2A 01 00 FF 0A 00 00", "08 2A 01 00 FF 0B 00 00", "08 2A 01 00 FF 0C 00 00",
                                 "08 2A 01 00 FF 0D 00 00", "08 2A 01 00 FF 0E 00 00"};
     for (const char* hex : want) {
-        auto p = sim.next_packet(startup_timeout_ms());
-        ASSERT_TRUE(p) << "missing " << hex;
+        auto p = await_packet(sim, std::string("the !r0 deletion ") + hex);
+        ASSERT_TRUE(p);
         EXPECT_EQ(to_hex(*p), to_hex(from_hex(hex)));
     }
 }
 
-void expect_keep_alive_answer(SimPeer& sim, int timeout_ms) {
-    auto p = sim.next_packet(timeout_ms);
-    ASSERT_TRUE(p) << "no keep-alive answer";
+void expect_keep_alive_answer(SimPeer& sim, int limit_ms = reply_limit_ms()) {
+    auto p = await_packet(sim, "the keep-alive answer", limit_ms);
+    ASSERT_TRUE(p);
     EXPECT_EQ(to_hex(*p), "04 03 00 00");
 }
 
@@ -99,7 +99,7 @@ TEST(FaultsE2E, SimulatorClosingInTheMiddleOfAPacketEndsWithoutHandingItOut) {
     // afterwards can still be seen here.
     ASSERT_EQ(::shutdown(run.sim.connection_fd(), SHUT_WR), 0);
     expect_info_deletions(run.sim);
-    EXPECT_TRUE(run.sim.wait_closed(startup_timeout_ms())) << "the torn chat line must not be answered";
+    EXPECT_TRUE(await_closed(run.sim, "the program to close the link, the torn chat line unanswered"));
     EXPECT_EQ(run.sim.pending(), 0u);
     expect_receive_failure_end(run);
 }
@@ -141,7 +141,7 @@ TEST(FaultsE2E, SizeOfZeroEndsWithReceiveFailureAndNothingHandedOutAgain) {
         } else if (c.deletions > 0) {
             expect_info_deletions(run.sim);
         }
-        EXPECT_TRUE(run.sim.wait_closed(startup_timeout_ms())) << "no more packets, and no hang";
+        EXPECT_TRUE(await_closed(run.sim, "the program to close the link after the Size of 0, sending nothing more"));
         EXPECT_EQ(run.sim.pending(), 0u);
         expect_receive_failure_end(run);
     }
@@ -157,11 +157,11 @@ TEST(FaultsE2E, PacketsOfTheFullSize255AreFramedAcrossTheBuffer) {
     ASSERT_EQ(stream.size(), 4u * 255 + 4 + 255);
     ASSERT_TRUE(run.sim.send(stream));
     expect_info_deletions(run.sim);
-    expect_keep_alive_answer(run.sim, startup_timeout_ms());
-    auto first_button = run.sim.next_packet(startup_timeout_ms());
+    expect_keep_alive_answer(run.sim);
+    auto first_button = await_packet(run.sim, "info button 1");
     ASSERT_TRUE(first_button);
     EXPECT_EQ(to_hex(*first_button), to_hex(from_hex("10 2D 01 FF 0A 00 10 00 96 82 32 05 61 62 63 00")));
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(run.sim.next_packet(startup_timeout_ms())) << "info button " << i + 2;
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(await_packet(run.sim, "info button " + std::to_string(i + 2)));
     expect_quiet(run.sim, 300);
     EXPECT_TRUE(run.addon.running());
 }
@@ -174,7 +174,7 @@ TEST(FaultsE2E, PacketsShorterThanTheHeaderAreNeitherChatLinesNorKeepAlives) {
     ASSERT_TRUE(run.sim.send(sim_packets::mso("^1!r0", 1) + from_hex("01") + from_hex("02 0B") +
                              from_hex("03 03 00") + KEEP_ALIVE));
     expect_info_deletions(run.sim);
-    expect_keep_alive_answer(run.sim, startup_timeout_ms());
+    expect_keep_alive_answer(run.sim);
     expect_quiet(run.sim, 300);
     EXPECT_TRUE(run.addon.running());
 }
@@ -209,7 +209,7 @@ TEST(FaultsE2E, FloodOfAMillionPacketsIsKeptUpWithInFlatMemory) {
     }
     ASSERT_TRUE(run.sim.send(block));
     ASSERT_TRUE(run.sim.send(KEEP_ALIVE));
-    expect_keep_alive_answer(run.sim, startup_timeout_ms());
+    expect_keep_alive_answer(run.sim);
     const long before_kb = peak_memory_kb(run.addon.pid());
 
     const Clock::time_point start = Clock::now();
@@ -217,7 +217,7 @@ TEST(FaultsE2E, FloodOfAMillionPacketsIsKeptUpWithInFlatMemory) {
     // Handled in order after the flood: the deletions, then the answer.
     ASSERT_TRUE(run.sim.send(sim_packets::mso("^1!r0", 1) + KEEP_ALIVE));
     expect_info_deletions(run.sim);
-    expect_keep_alive_answer(run.sim, 60000);
+    expect_keep_alive_answer(run.sim, flood_limit_ms());
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const long after_kb = peak_memory_kb(run.addon.pid());
 
@@ -240,7 +240,7 @@ TEST(FaultsE2E, KeepAliveAfterALongSilenceIsAnswered) {
     std::this_thread::sleep_for(11s);
     ASSERT_TRUE(run.addon.running());
     ASSERT_TRUE(run.sim.send(from_hex("04 03 07 00")));
-    expect_keep_alive_answer(run.sim, 2000);
+    expect_keep_alive_answer(run.sim);
     EXPECT_TRUE(run.addon.running());
 }
 
@@ -263,7 +263,7 @@ TEST(FaultsE2E, SignalStopAndContinueWhileIdleKeepsServing) {
     ASSERT_TRUE(run.sim.send(KEEP_ALIVE + sim_packets::mso("^1!r0", 1)));
     expect_quiet(run.sim, 1500);  // stopped: nothing is read or answered
     run.addon.signal(SIGCONT);
-    expect_keep_alive_answer(run.sim, startup_timeout_ms());
+    expect_keep_alive_answer(run.sim);
     expect_info_deletions(run.sim);
     EXPECT_TRUE(run.addon.running());
 }
@@ -272,7 +272,7 @@ TEST(FaultsE2E, SignalStopAndContinueDuringTheStartLightCutsNoPauseShort) {
     AddonRun run;
     connect_and_greet(run, {{11, "^2Ready?"}});
     ASSERT_TRUE(run.sim.send(sim_packets::mso("^3!luz", 2)));
-    auto chat_line = run.sim.next_packet(startup_timeout_ms());
+    auto chat_line = await_packet(run.sim, "the chat line of !luz");
     ASSERT_TRUE(chat_line);
     const Clock::time_point start = Clock::now();
     ASSERT_EQ(mst_text(*chat_line), "/msg ^2Ready?");
@@ -281,7 +281,8 @@ TEST(FaultsE2E, SignalStopAndContinueDuringTheStartLightCutsNoPauseShort) {
     std::vector<double> at;
     bool stopped_in_first_pause = false;
     bool stopped_in_last_pause = false;
-    while (at.size() < 27 && ms_since_start() < 30000) {
+    // The light, and the 5 s it is stopped for.
+    while (at.size() < 27 && ms_since_start() < light_limit_ms() + 5000) {
         // Stopped for 3 s inside the 7-second pause, and for 2 s inside the
         // 5-second pause after the green lamp.
         if (!stopped_in_first_pause && ms_since_start() >= 1000) {
@@ -299,7 +300,7 @@ TEST(FaultsE2E, SignalStopAndContinueDuringTheStartLightCutsNoPauseShort) {
         if (run.sim.next_packet(50)) at.push_back(ms_since_start());
         ASSERT_FALSE(run.sim.peer_closed());
     }
-    ASSERT_EQ(at.size(), 27u);
+    ASSERT_EQ(at.size(), 27u) << "waited for the 27 light packets within " << light_limit_ms() + 5000 << " ms";
     ASSERT_TRUE(stopped_in_first_pause && stopped_in_last_pause);
 
     // Only lateness is allowed; the slack covers how the two ends are timed.
@@ -312,7 +313,7 @@ TEST(FaultsE2E, SignalStopAndContinueDuringTheStartLightCutsNoPauseShort) {
     EXPECT_GE(at[26], 17301 - slack);
 
     ASSERT_TRUE(run.sim.send(KEEP_ALIVE));
-    expect_keep_alive_answer(run.sim, startup_timeout_ms());
+    expect_keep_alive_answer(run.sim);
     EXPECT_TRUE(run.addon.running());
 }
 

@@ -35,10 +35,10 @@ void expect_at(const Arrival& a, double from_ms, double to_ms, const std::string
 TEST(LightEndToEnd, LampsLightOnTimeAndWhatArrivesMeanwhileWaits) {
     AddonRun run;
     ASSERT_TRUE(run.start_and_connect({{11, "^2Ready?"}, {14, "facebook.example/light"}}));
-    for (int i = 0; i < 6; ++i) ASSERT_TRUE(run.sim.next_packet(startup_timeout_ms())) << "greeting line " << i + 1;
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(await_packet(run.sim, "greeting line " + std::to_string(i + 1)));
 
     ASSERT_TRUE(run.sim.send(sim_packets::mso("^3!luz", 2)));
-    auto chat_line = run.sim.next_packet(startup_timeout_ms());
+    auto chat_line = await_packet(run.sim, "the chat line of !luz");
     ASSERT_TRUE(chat_line);
     const Clock::time_point start = Clock::now();
     EXPECT_EQ(mst_text(*chat_line), "/msg ^2Ready?");
@@ -47,7 +47,7 @@ TEST(LightEndToEnd, LampsLightOnTimeAndWhatArrivesMeanwhileWaits) {
     // simulator asks for a keep-alive answer; both wait for the light's end.
     bool asked = false;
     std::vector<Arrival> arrivals;
-    const Clock::time_point give_up = start + std::chrono::seconds(25);
+    const Clock::time_point give_up = start + std::chrono::milliseconds(light_limit_ms());
     while (arrivals.size() < 29 && Clock::now() < give_up) {
         if (!asked && Clock::now() >= start + std::chrono::seconds(1)) {
             ASSERT_TRUE(run.sim.send(sim_packets::mso("^3!fb", 2)));
@@ -58,7 +58,8 @@ TEST(LightEndToEnd, LampsLightOnTimeAndWhatArrivesMeanwhileWaits) {
         if (packet) arrivals.push_back({*packet, ms_between(start, Clock::now())});
         ASSERT_FALSE(run.sim.peer_closed()) << "the program closed the link";
     }
-    ASSERT_EQ(arrivals.size(), 29u) << "27 light packets, the facebook line and the keep-alive answer";
+    ASSERT_EQ(arrivals.size(), 29u) << "waited for 27 light packets, the facebook line and the keep-alive answer "
+                                    << "within " << light_limit_ms() << " ms";
 
     for (int i = 0; i < 14; ++i) expect_at(arrivals[i], 0, 0, "packet " + std::to_string(i + 1) + " of the passes");
     expect_at(arrivals[14], 7000, 7000, "lamp 1 yellow");
@@ -80,7 +81,7 @@ TEST(LightEndToEnd, LampsLightOnTimeAndWhatArrivesMeanwhileWaits) {
     expect_at(arrivals[27], 17301, 19000, "the facebook line");
 
     run.sim.close();
-    EXPECT_EQ(run.addon.wait(startup_timeout_ms()), 255);
+    EXPECT_EQ(await_exit(run.addon, "the program's exit after the simulator closed the link"), 255);
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ const std::string VERSION_LINE = "*Connected to LFS version: 0.7F, InSim created
 
 void read_greeting(SimPeer& sim) {
     for (int i = 0; i < 6; ++i) {
-        auto line = sim.next_packet(startup_timeout_ms());
-        ASSERT_TRUE(line) << "greeting line " << i + 1;
+        auto line = await_packet(sim, "greeting line " + std::to_string(i + 1));
+        ASSERT_TRUE(line);
         ASSERT_EQ(line->size(), 68u);
         EXPECT_EQ((*line)[1], 13) << "greeting line " << i + 1 << " is an IS_MST";
     }
@@ -30,14 +30,14 @@ void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms
 TEST(LinkE2E, HostNameGoesThroughTheResolver) {
     AddonRun run;
     ASSERT_TRUE(run.start(settings_file(run.sim.port(), {{2, "localhost"}})));
-    ASSERT_TRUE(run.sim.accept(startup_timeout_ms())) << "\"localhost\" should resolve to 127.0.0.1";
-    auto isi = run.sim.next_packet(startup_timeout_ms());
+    ASSERT_TRUE(await_connection(run.sim, "the program to connect to \"localhost\", which resolves to 127.0.0.1"));
+    auto isi = await_packet(run.sim, "the IS_ISI", startup_timeout_ms());
     ASSERT_TRUE(isi);
     EXPECT_EQ(to_hex(Bytes(isi->begin(), isi->begin() + 4)), "2c 01 01 00");
     ASSERT_TRUE(run.sim.send(from_hex(VERSION_REPLY)));
     read_greeting(run.sim);
     run.sim.close();
-    ASSERT_EQ(run.addon.wait(startup_timeout_ms()), 255);
+    ASSERT_EQ(await_exit(run.addon, "the program\'s exit after the simulator closed the link"), 255);
     auto out = lines_of(run.out());
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back(), VERSION_LINE);
@@ -46,8 +46,8 @@ TEST(LinkE2E, HostNameGoesThroughTheResolver) {
 TEST(LinkE2E, PacketsCutAcrossReceivesAndPackedIntoOne) {
     AddonRun run;
     ASSERT_TRUE(run.start(settings_file(run.sim.port())));
-    ASSERT_TRUE(run.sim.accept(startup_timeout_ms()));
-    ASSERT_TRUE(run.sim.next_packet(startup_timeout_ms()));
+    ASSERT_TRUE(await_connection(run.sim, "the program to connect"));
+    ASSERT_TRUE(await_packet(run.sim, "the IS_ISI", startup_timeout_ms()));
 
     // The version reply in three pieces, the first of them its Size byte
     // alone; the last piece also carries a keep-alive with a request id, a
@@ -65,14 +65,14 @@ TEST(LinkE2E, PacketsCutAcrossReceivesAndPackedIntoOne) {
 
     read_greeting(run.sim);
     for (int i = 0; i < 2; ++i) {
-        auto answer = run.sim.next_packet(startup_timeout_ms());
-        ASSERT_TRUE(answer) << "keep-alive answer " << i + 1;
+        auto answer = await_packet(run.sim, "keep-alive answer " + std::to_string(i + 1));
+        ASSERT_TRUE(answer);
         EXPECT_EQ(to_hex(*answer), to_hex(from_hex(KEEP_ALIVE))) << "keep-alive answer " << i + 1;
     }
     EXPECT_FALSE(run.sim.next_packet(300)) << "the large packet gets no reaction";
 
     run.sim.close();
-    ASSERT_EQ(run.addon.wait(startup_timeout_ms()), 255);
+    ASSERT_EQ(await_exit(run.addon, "the program\'s exit after the simulator closed the link"), 255);
     auto out = lines_of(run.out());
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back(), VERSION_LINE) << "the reply put together from its pieces";

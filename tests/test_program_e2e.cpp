@@ -1,6 +1,11 @@
 // The real program in a temporary directory against a scripted simulator on
 // 127.0.0.1: handshake, banner, greeting, and both ways it ends.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <netdb.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "e2e_support.h"
 
@@ -11,7 +16,7 @@ const std::string SEPARATOR = "/msg ^3>>^7--------------------------------------
 std::vector<std::string> read_greeting(SimPeer& sim) {
     std::vector<std::string> lines;
     for (int i = 0; i < 6; ++i) {
-        auto p = sim.next_packet(startup_timeout_ms());
+        auto p = await_packet(sim, "greeting line " + std::to_string(i + 1));
         if (!p) break;
         EXPECT_EQ(p->size(), 68u);
         EXPECT_EQ((*p)[1], 13) << "greeting lines are IS_MST";
@@ -39,13 +44,13 @@ TEST(ProgramE2E, HandshakeBannerGreetingAndEndWhenTheSimulatorCloses) {
     // Car information and other packets pass without reaction; keep-alives are answered.
     ASSERT_TRUE(run.sim.send(sim_packets::filler(38, 228)));
     ASSERT_TRUE(run.sim.send(sim_packets::tiny(0, 0)));
-    auto answer = run.sim.next_packet(startup_timeout_ms());
+    auto answer = await_packet(run.sim, "the keep-alive answer");
     ASSERT_TRUE(answer);
     EXPECT_EQ(to_hex(*answer), "04 03 00 00");
 
     run.sim.close();
-    auto status = run.addon.wait(startup_timeout_ms());
-    ASSERT_TRUE(status) << "the program ends when the simulator closes the link";
+    auto status = await_exit(run.addon, "the program's exit after the simulator closed the link");
+    ASSERT_TRUE(status);
     EXPECT_EQ(*status, 255);
     EXPECT_EQ(lines_of(run.out()), (std::vector<std::string>{
                                        "",
@@ -88,23 +93,95 @@ TEST(ProgramE2E, VersionTextIsReadWithinItsEightBytes) {
     ASSERT_TRUE(run.start_and_connect({}, "ABCDEFGH", 65535));
     read_greeting(run.sim);
     run.sim.close();
-    ASSERT_TRUE(run.addon.wait(startup_timeout_ms()));
+    ASSERT_TRUE(await_exit(run.addon, "the program's exit after the simulator closed the link"));
     auto out = lines_of(run.out());
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back(), "*Connected to LFS version: ABCDEFGH, InSim created with the version: 65535");
 }
 
-TEST(ProgramE2E, NoSettingsFileFailsToConnect) {
-    AddonRun run;
-    ASSERT_TRUE(run.start(""));
-    auto status = run.addon.wait(startup_timeout_ms());
+bool under_launcher() {
+    const char* launcher = std::getenv("VISTRELLE_LAUNCHER");
+    return launcher != nullptr && *launcher != '\0';
+}
+
+// A wanted console line: the whole line, or with "..." at its end any line
+// that begins with the rest.
+bool line_matches(const std::string& want, const std::string& got) {
+    const std::string dots = "...";
+    if (want.size() >= dots.size() && want.compare(want.size() - dots.size(), dots.size(), dots) == 0) {
+        return got.compare(0, want.size() - dots.size(), want, 0, want.size() - dots.size()) == 0;
+    }
+    return got == want;
+}
+
+// The program gave up before it connected: nothing on standard output, the
+// given lines on standard error, status -1 (255), and no connection made.
+void expect_start_up_failure(AddonRun& run, const std::vector<std::string>& err) {
+    auto status = await_exit(run.addon, "the program's exit after it failed to connect");
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 255);
     EXPECT_EQ(run.out(), "");
-    auto err = lines_of(run.err());
+    const auto got = lines_of(run.err());
+    EXPECT_EQ(got.size(), err.size()) << run.err();
+    for (std::size_t i = 0; i < got.size() && i < err.size(); ++i) {
+        EXPECT_TRUE(line_matches(err[i], got[i])) << "line " << i + 1 << " of standard error: want \"" << err[i]
+                                                  << "\", got \"" << got[i] << "\"";
+    }
+    EXPECT_FALSE(run.sim.accept(100)) << "nothing reaches the simulator";
+}
+
+// What this machine's resolver says about `host`, as the program should.
+std::string lookup_error(const char* host) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int code = getaddrinfo(host, nullptr, &hints, &found);
+    if (code == 0) {
+        freeaddrinfo(found);
+        return "(it resolves)";
+    }
+    return gai_strerror(code);
+}
+
+TEST(ProgramE2E, NoSettingsFileSaysWhichFileWhereAndWhyThenFailsToConnect) {
+    AddonRun run;
+    ASSERT_TRUE(run.start(""));
+    // Under a launcher (Wine) the directory is written the Windows way,
+    // Z:\tmp\..., and the empty host names this machine, so it needs no
+    // lookup line; natively an empty host does not resolve.
+    const std::string file_line = "*Cannot read the settings file orvandel.tovek in ";
+    std::vector<std::string> want = {"(CInSim)Critical: Cannot connect", "*Failed to connect to Live For Speed"};
+    if (under_launcher()) {
+        want.insert(want.begin(), file_line + "...");
+    } else {
+        want.insert(want.begin(), {file_line + std::filesystem::canonical(run.dir.path()).string() +
+                                       ": No such file or directory",
+                                   "(CInSim)Cannot resolve host \"\": " + lookup_error("")});
+    }
+    expect_start_up_failure(run, want);
+    const auto got = lines_of(run.err());
+    ASSERT_FALSE(got.empty());
+    const std::string dir_name = std::filesystem::path(run.dir.path()).filename().string();
+    EXPECT_NE(got[0].find(dir_name), std::string::npos) << "names the working directory";
+    const std::string reason = ": No such file or directory";
+    EXPECT_TRUE(got[0].size() > reason.size() &&
+                got[0].compare(got[0].size() - reason.size(), reason.size(), reason) == 0)
+        << "ends with the reason: " << got[0];
+}
+
+TEST(ProgramE2E, HostThatIsNeitherANameNorADottedAddressIsNamedWithTheLookupError) {
+    // An empty label: the resolver refuses it before it would ask a name
+    // server, so the test never leaves the machine.
+    const char* const host = "no..such.invalid";
+    AddonRun run;
+    ASSERT_TRUE(run.start(settings_file(run.sim.port(), {{2, host}})));
+    const std::string host_line = std::string("(CInSim)Cannot resolve host \"") + host + "\": ";
+    expect_start_up_failure(run, {under_launcher() ? host_line + "..." : host_line + lookup_error(host),
+                                  "(CInSim)Critical: Cannot connect", "*Failed to connect to Live For Speed"});
+    const auto err = lines_of(run.err());
     ASSERT_FALSE(err.empty());
-    EXPECT_EQ(err.back(), "*Failed to connect to Live For Speed");
-    EXPECT_FALSE(run.sim.accept(100)) << "no packet reaches the simulator";
+    EXPECT_GT(err[0].size(), host_line.size()) << "the lookup error follows the host";
 }
 
 TEST(ProgramE2E, NothingListeningFailsToConnect) {
@@ -115,25 +192,50 @@ TEST(ProgramE2E, NothingListeningFailsToConnect) {
     }
     AddonRun run;
     ASSERT_TRUE(run.start(settings_file(port)));
-    auto status = run.addon.wait(startup_timeout_ms());
-    ASSERT_TRUE(status);
-    EXPECT_EQ(*status, 255);
-    EXPECT_EQ(run.out(), "");
-    EXPECT_EQ(lines_of(run.err()), (std::vector<std::string>{"(CInSim)Critical: Cannot connect",
-                                                             "*Failed to connect to Live For Speed"}));
+    expect_start_up_failure(run, {"(CInSim)Critical: Cannot connect", "*Failed to connect to Live For Speed"});
+}
+
+// Descriptors of the test process that are not marked close-on-exec would
+// reach the program and count against its limit.
+void keep_descriptors_from_children() {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        if (fd > 2) ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+    }
+}
+
+TEST(ProgramE2E, NoSocketForTheLinkFailsToConnect) {
+    if (under_launcher()) {
+        GTEST_SKIP() << "the open-file limit would bind the launcher too; under Wine the scripted socket "
+                        "library's socket-fails case covers this way out";
+    }
+#ifdef VISTRELLE_SANITIZED
+    GTEST_SKIP() << "the sanitizers open a pipe for a memory check and /proc for the leak check, and the "
+                    "limit that refuses the socket refuses those too; the plain build runs this case";
+#endif
+    AddonRun run;
+    run.dir.write("orvandel.tovek", settings_file(run.sim.port()));
+    // Standard input, output, error and the settings file fill the four
+    // descriptors allowed; the socket would need a fifth.
+    const std::string program = addon_command(VISTRELLE_DEFAULT_BIN).back();
+    keep_descriptors_from_children();
+    ASSERT_TRUE(run.addon.start({"/bin/sh", "-c", "ulimit -n 4 && exec \"$0\"", program},
+                                run.dir.path(), run.dir.file("stdout.txt"), run.dir.file("stderr.txt")));
+    expect_start_up_failure(run,
+                            {"(CInSim)Critical: Cannot get socket handle", "*Failed to connect to Live For Speed"});
 }
 
 TEST(ProgramE2E, FirstPacketNotVersionGetsCloseRequestAndEnds) {
     AddonRun run;
     ASSERT_TRUE(run.start(settings_file(run.sim.port())));
-    ASSERT_TRUE(run.sim.accept(startup_timeout_ms()));
-    ASSERT_TRUE(run.sim.next_packet(startup_timeout_ms()));  // IS_ISI
+    ASSERT_TRUE(await_connection(run.sim, "the program to connect"));
+    ASSERT_TRUE(await_packet(run.sim, "the IS_ISI", startup_timeout_ms()));
     ASSERT_TRUE(run.sim.send(sim_packets::tiny(2, 0)));
-    auto close_request = run.sim.next_packet(startup_timeout_ms());
+    auto close_request = await_packet(run.sim, "the close request after a first packet that is no IS_VER");
     ASSERT_TRUE(close_request);
     EXPECT_EQ(to_hex(*close_request), "04 03 00 02");
-    EXPECT_TRUE(run.sim.wait_closed(startup_timeout_ms()));
-    auto status = run.addon.wait(startup_timeout_ms());
+    EXPECT_TRUE(await_closed(run.sim, "the program to close the link after its close request"));
+    auto status = await_exit(run.addon, "the program's exit after its close request");
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 255);
     EXPECT_EQ(run.out(), "");
@@ -143,8 +245,8 @@ TEST(ProgramE2E, FirstPacketNotVersionGetsCloseRequestAndEnds) {
 TEST(ProgramE2E, SettingsWithCrLfLineEndsConnectTheSame) {
     AddonRun run;
     ASSERT_TRUE(run.start(settings_file(run.sim.port(), {{14, "crlf"}}, "\r\n")));
-    ASSERT_TRUE(run.sim.accept(startup_timeout_ms()));
-    ASSERT_TRUE(run.sim.next_packet(startup_timeout_ms()));
+    ASSERT_TRUE(await_connection(run.sim, "the program to connect"));
+    ASSERT_TRUE(await_packet(run.sim, "the IS_ISI", startup_timeout_ms()));
     ASSERT_TRUE(run.sim.send(sim_packets::ver("0.7F", 9)));
     auto lines = read_greeting(run.sim);
     ASSERT_EQ(lines.size(), 6u);

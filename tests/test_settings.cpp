@@ -10,6 +10,32 @@
 
 namespace {
 
+// The file's format, written out here rather than taken from the reader's
+// own table: which line holds which setting.
+struct FileLine {
+    int line;
+    const char* name;
+    SettingText Settings::*field;
+};
+const FileLine FILE_LINES[] = {
+    {2, "host", &Settings::host},
+    {5, "port", &Settings::port},
+    {8, "admin_password", &Settings::admin_password},
+    {11, "light_message", &Settings::light_message},
+    {14, "facebook_text", &Settings::facebook_text},
+    {17, "web_text", &Settings::web_text},
+    {20, "welcome_extra_text", &Settings::welcome_extra_text},
+    {23, "info_line_1", &Settings::info_line_1},
+    {24, "info_line_2", &Settings::info_line_2},
+    {25, "info_line_3", &Settings::info_line_3},
+    {26, "info_line_4", &Settings::info_line_4},
+    {27, "info_line_5", &Settings::info_line_5},
+    {30, "server_name", &Settings::server_name},
+    {33, "panel_text_a", &Settings::panel_text_a},
+    {36, "panel_text_b", &Settings::panel_text_b},
+};
+constexpr std::size_t USED_LINES = sizeof FILE_LINES / sizeof FILE_LINES[0];
+
 // A file from per-line values; lines not given are empty.
 std::string file_of(std::initializer_list<std::pair<int, std::string>> values, int lines = 36,
                     const std::string& end = "\n") {
@@ -23,15 +49,16 @@ std::string file_of(std::initializer_list<std::pair<int, std::string>> values, i
     return text;
 }
 
-// Every used line holds its own name, so a shifted value shows at once.
+// Every used line holds its own name, every other line a label, so a shifted
+// value shows at once.
 std::string named_file(const std::string& end = "\n", int lines = 36) {
     std::string text;
     for (int line = 1; line <= lines; ++line) {
-        for (const auto& slot : SETTING_SLOTS) {
-            if (slot.line == line) text += slot.name;
+        std::string value = "label " + std::to_string(line);
+        for (const auto& f : FILE_LINES) {
+            if (f.line == line) value = f.name;
         }
-        if (text.empty() || text.back() == '\n') text += "label " + std::to_string(line);
-        text += end;
+        text += value + end;
     }
     return text;
 }
@@ -41,22 +68,60 @@ Settings parse(const std::string& text, SettingsReport* report = nullptr) {
     return read_settings(in, report);
 }
 
-std::string value(const Settings& s, int line) {
-    for (const auto& slot : SETTING_SLOTS) {
-        if (slot.line == line) return s.*(slot.field);
+const FileLine* used_line(int line) {
+    for (const auto& f : FILE_LINES) {
+        if (f.line == line) return &f;
     }
-    return "?";
+    return nullptr;
 }
 
-TEST(Settings, EachUsedLineLandsInItsField) {
-    Settings s = parse(named_file());
-    for (const auto& slot : SETTING_SLOTS) EXPECT_STREQ(s.*(slot.field), slot.name) << "line " << slot.line;
+// A value that no other line carries.
+std::string distinct_value(int line) { return "value of line " + std::to_string(line); }
+
+TEST(Settings, EachUsedLineLandsInItsSettingAndNowhereElse) {
+    for (const auto& row : FILE_LINES) {
+        const Settings s = parse(file_of({{row.line, distinct_value(row.line)}}));
+        for (const auto& other : FILE_LINES) {
+            const bool own = other.line == row.line;
+            EXPECT_EQ(std::string(s.*(other.field)), own ? distinct_value(row.line) : "")
+                << "only line " << row.line << " filled, which holds " << row.name << ": " << other.name
+                << " (line " << other.line << ") " << (own ? "must hold its value" : "must stay empty");
+        }
+        if (row.line != 5) {
+            EXPECT_EQ(port_number(s.port), 0) << "only line " << row.line << " filled: an empty port line is port 0";
+        }
+    }
+}
+
+TEST(Settings, EveryOtherLineIsReadAndIgnored) {
+    for (int line = 1; line <= 36; ++line) {
+        if (used_line(line) != nullptr) continue;
+        SettingsReport report;
+        const Settings s = parse(file_of({{line, distinct_value(line)}}), &report);
+        for (const auto& f : FILE_LINES) {
+            EXPECT_STREQ(s.*(f.field), "") << "only ignored line " << line << " filled, yet " << f.name << " (line "
+                                           << f.line << ") took a value";
+        }
+        EXPECT_EQ(report.lines_read, 36) << "ignored line " << line;
+    }
+}
+
+// vistrelle-check explains a file through the reader's table; it must say
+// the same as the format.
+TEST(Settings, TheReadersTableNamesTheSameLines) {
+    ASSERT_EQ(sizeof SETTING_SLOTS / sizeof SETTING_SLOTS[0], USED_LINES);
+    for (std::size_t i = 0; i < USED_LINES; ++i) {
+        const FileLine& want = FILE_LINES[i];
+        EXPECT_EQ(SETTING_SLOTS[i].line, want.line) << "entry " << i + 1 << " should be line " << want.line;
+        EXPECT_STREQ(SETTING_SLOTS[i].name, want.name) << "line " << want.line;
+        EXPECT_TRUE(SETTING_SLOTS[i].field == want.field) << "line " << want.line << " should fill " << want.name;
+    }
 }
 
 TEST(Settings, CrLfLineEndsGiveTheSameValuesAsLf) {
     Settings lf = parse(named_file("\n"));
     Settings crlf = parse(named_file("\r\n"));
-    for (const auto& slot : SETTING_SLOTS) EXPECT_STREQ(crlf.*(slot.field), lf.*(slot.field)) << slot.name;
+    for (const auto& slot : FILE_LINES) EXPECT_STREQ(crlf.*(slot.field), lf.*(slot.field)) << slot.name;
     // A 99-character value ended by CR LF is still a whole line, not a long one.
     Settings full = parse(file_of({{14, std::string(99, 'f')}, {17, "web"}}, 36, "\r\n"));
     EXPECT_EQ(std::string(full.facebook_text), std::string(99, 'f'));
@@ -88,7 +153,7 @@ TEST(Settings, LongLineKeepsNinetyNineAndEmptiesEveryLaterValue) {
     EXPECT_STREQ(s.admin_password, "admin_password");
     EXPECT_STREQ(s.light_message, "light_message");
     EXPECT_EQ(std::string(s.facebook_text), std::string(99, 'F'));
-    for (const auto& slot : SETTING_SLOTS) {
+    for (const auto& slot : FILE_LINES) {
         if (slot.line > 14) {
             EXPECT_STREQ(s.*(slot.field), "") << slot.name << " should be emptied";
         }
@@ -98,7 +163,7 @@ TEST(Settings, LongLineKeepsNinetyNineAndEmptiesEveryLaterValue) {
 
 TEST(Settings, LongIgnoredFirstLineEmptiesEverything) {
     Settings s = parse(std::string(100, '#') + "\n" + named_file().substr(named_file().find('\n') + 1));
-    for (const auto& slot : SETTING_SLOTS) EXPECT_STREQ(s.*(slot.field), "") << slot.name;
+    for (const auto& slot : FILE_LINES) EXPECT_STREQ(s.*(slot.field), "") << slot.name;
     EXPECT_EQ(port_number(s.port), 0);
 }
 
@@ -106,7 +171,7 @@ TEST(Settings, ShortFileLeavesTheRestEmpty) {
     Settings s = parse(file_of({{2, "10.0.0.1"}, {5, "29999"}}, 5));
     EXPECT_STREQ(s.host, "10.0.0.1");
     EXPECT_STREQ(s.port, "29999");
-    for (const auto& slot : SETTING_SLOTS) {
+    for (const auto& slot : FILE_LINES) {
         if (slot.line > 5) {
             EXPECT_STREQ(s.*(slot.field), "") << slot.name;
         }
@@ -123,14 +188,14 @@ TEST(Settings, LinesAfterTheThirtySixthAreNeverRead) {
     std::string base = named_file();
     Settings plain = parse(base);
     Settings longer = parse(base + std::string(500, 'z') + "\nmore\n" + std::string(150, 'y') + "\nend\n");
-    for (const auto& slot : SETTING_SLOTS) EXPECT_STREQ(longer.*(slot.field), plain.*(slot.field)) << slot.name;
+    for (const auto& slot : FILE_LINES) EXPECT_STREQ(longer.*(slot.field), plain.*(slot.field)) << slot.name;
 }
 
 TEST(Settings, MissingAndEmptyFilesGiveEmptyValues) {
     std::ifstream missing("/nonexistent-dir/orvandel.tovek");
     Settings a = read_settings(missing);
     Settings b = parse("");
-    for (const auto& slot : SETTING_SLOTS) {
+    for (const auto& slot : FILE_LINES) {
         EXPECT_STREQ(a.*(slot.field), "") << slot.name;
         EXPECT_STREQ(b.*(slot.field), "") << slot.name;
     }
@@ -140,7 +205,6 @@ TEST(Settings, BlanksAndPercentSignsStayPartOfTheValue) {
     Settings s = parse(file_of({{2, " 127.0.0.1 "}, {14, "100% %s"}}));
     EXPECT_STREQ(s.host, " 127.0.0.1 ");
     EXPECT_STREQ(s.facebook_text, "100% %s");
-    EXPECT_EQ(value(s, 14), "100% %s");
 }
 
 struct PortCase {

@@ -28,7 +28,7 @@ TEST_F(ShortPackets, LackingHeaderBytesReadAsZero) {
         ASSERT_EQ(insim.packet_type(), TYPE_MSO);
         const Bytes short_packet = from_hex(c.bytes);
         ASSERT_TRUE(sim.send(short_packet));
-        ASSERT_EQ(insim.read_packet(), 0);
+        ASSERT_EQ(read("the short packet " + std::string(c.bytes)), 0);
         EXPECT_EQ(insim.packet_type(), c.type);
         const unsigned char* data = insim.packet_data();
         if (c.type == 0) {
@@ -47,8 +47,8 @@ TEST_F(ShortPackets, LackingHeaderBytesReadAsZero) {
 TEST_F(ShortPackets, StreamGoesOnAfterThem) {
     ASSERT_TRUE(sim.send(from_hex("01 01 02 0B 04 03 00 00 08 26 00 00 01 02 03 04")));
     // 01, 01 and 02 0B are handed out; the keep-alive is answered in between.
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(insim.read_packet(), 0) << "short packet " << i + 1;
-    ASSERT_EQ(insim.read_packet(), 0);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(read("short packet " + std::to_string(i + 1)), 0);
+    ASSERT_EQ(read("the packet of type 38 after the keep-alive"), 0);
     EXPECT_EQ(insim.packet_type(), 38);
     EXPECT_EQ(insim.packet_data()[7], 4);
     auto sent = sent_packets(100);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "waits.h"
 #include "e2e_support.h"
 
 namespace {
@@ -54,8 +55,8 @@ TEST(SimhostRun, ScriptedLightIsGreenInThePicture) {
                                bin != nullptr && *bin != '\0' ? bin : VISTRELLE_DEFAULT_BIN, "--settings",
                                dir.file("settings.txt"), "--script", dir.file("run.script")},
                               dir.path(), dir.file("out.txt"), dir.file("err.txt")));
-    const auto status = simhost.wait(60000);
-    ASSERT_TRUE(status.has_value()) << "the run did not end";
+    const auto status = await_exit(simhost, "the end of the stand-in's scripted run", script_limit_ms(22600));
+    ASSERT_TRUE(status.has_value());
     const std::string out = dir.read("out.txt");
     EXPECT_EQ(*status, 0) << out << dir.read("err.txt");
     EXPECT_NE(out.find("simhost: script passed"), std::string::npos) << out;

@@ -14,6 +14,7 @@
 
 #include "child_process.h"
 #include "sim_peer.h"
+#include "waits.h"
 
 namespace {
 
@@ -50,14 +51,18 @@ public:
         addr.sin_port = htons(static_cast<std::uint16_t>(p));
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return false;
+        // A receive that waits longer than a reply may take gives up.
+        const timeval limit{reply_limit_ms() / 1000, (reply_limit_ms() % 1000) * 1000};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         Bytes isi = from_hex("2C 01 01 00 00 00 20 00 00 21 E8 03");
         isi.resize(44, 0);
-        return send(isi) && receive(20).size() == 20;
+        return send(isi) && receive(20, "the IS_VER").size() == 20;
     }
 
     bool send(const Bytes& bytes) { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size()); }
 
-    Bytes receive(std::size_t count) {
+    // `count` bytes from the stand-in; fewer, and the test fails naming `what`.
+    Bytes receive(std::size_t count, const std::string& what) {
         Bytes got(count, 0);
         std::size_t have = 0;
         while (have < count) {
@@ -66,6 +71,10 @@ public:
             have += static_cast<std::size_t>(n);
         }
         got.resize(have);
+        if (have < count) {
+            ADD_FAILURE() << "waited for " << what << " (" << count << " bytes) within " << reply_limit_ms()
+                          << " ms: got " << have;
+        }
         return got;
     }
 
@@ -74,7 +83,8 @@ public:
         fd_ = -1;
     }
 
-    std::optional<int> wait() { return process_.wait(20000); }
+    // The longest script here lasts 2 s.
+    std::optional<int> wait() { return await_exit(process_, "the stand-in's exit with its verdict", script_limit_ms(2000)); }
     std::string out() const { return dir_.read("out.txt"); }
 
     ~StandInRun() { hang_up(); }
@@ -117,7 +127,7 @@ TEST(SimhostVerdict, HangingUpWithAKeepAliveUnansweredFailsTheRun) {
     // answered or overdue, and this add-on never answers.
     ASSERT_TRUE(run.start("wait 1200\nquit\n", {"--keepalive", "1"}));
     ASSERT_TRUE(run.connect_and_identify());
-    EXPECT_EQ(to_hex(run.receive(4)), "04 03 00 00");
+    EXPECT_EQ(to_hex(run.receive(4, "a keep-alive")), "04 03 00 00");
     run.hang_up();
     const auto status = run.wait();
     ASSERT_TRUE(status.has_value());

@@ -27,7 +27,7 @@ TEST(WelcomeE2E, EveryNamedNewConnectionGetsThePanelAndTheLinesAgain) {
     AddonRun run;
     ASSERT_TRUE(run.start_and_connect(
         {{14, "fb.example/orv"}, {20, "Have fun, drive clean"}, {30, "Orvandel Ring"}, {33, "^2GO"}, {36, "S3"}}));
-    for (int i = 0; i < 6; ++i) ASSERT_TRUE(run.sim.next_packet(startup_timeout_ms())) << "greeting line " << i + 1;
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(await_packet(run.sim, "greeting line " + std::to_string(i + 1)));
 
     // A connection without a player name, some other packet, then two players,
     // all in one burst.
@@ -39,8 +39,8 @@ TEST(WelcomeE2E, EveryNamedNewConnectionGetsThePanelAndTheLinesAgain) {
 
     std::vector<Bytes> packets;
     for (int i = 0; i < 36; ++i) {
-        auto p = run.sim.next_packet(startup_timeout_ms());
-        ASSERT_TRUE(p) << "packet " << i + 1 << " of 36 did not arrive";
+        auto p = await_packet(run.sim, "packet " + std::to_string(i + 1) + " of 36 (two panels and their lines)");
+        ASSERT_TRUE(p);
         packets.push_back(*p);
     }
     EXPECT_FALSE(run.sim.next_packet(500)) << "nothing beyond two panels and their lines";

@@ -91,7 +91,7 @@ protected:
         command.push_back(dir.file("vistrelle.exe"));
         ChildProcess addon;
         ASSERT_TRUE(addon.start(command, dir.path(), dir.file("stdout.txt"), dir.file("stderr.txt")));
-        EXPECT_EQ(addon.wait(startup_timeout_ms()), 255);
+        EXPECT_EQ(await_exit(addon, "the program's exit"), 255);
 
         const auto log = lines_of(dir.read("winsock.log"));
         EXPECT_EQ(log.size(), c.log.size()) << dir.read("winsock.log");
@@ -127,8 +127,10 @@ TEST_F(WinsockE2E, StartUpConnectAndCleanUpOnEveryFailure) {
          "the resolver refuses dotted text, so the dotted reading gives the address"},
         {"connect-refused", "no such host",
          {"WSAStartup 2.2", "socket 2 1", "connect 255.255.255.255:29999", "closesocket", "WSACleanup"}, {},
-         {"(CInSim)Critical: Cannot connect", FAILED_TO_CONNECT},
-         "neither a name nor a dotted address: 255.255.255.255 is tried"},
+         {"(CInSim)Cannot resolve host \"no such host\": error 11001", "(CInSim)Critical: Cannot connect",
+          FAILED_TO_CONNECT},
+         "neither a name nor a dotted address: the lookup error (WSAHOST_NOT_FOUND) is named, then "
+         "255.255.255.255 is tried"},
         {"isi-send-fails", "127.0.0.1", then({SEND_ISI + " -> error", "closesocket", "WSACleanup"}), {},
          {FAILED_TO_CONNECT}, "no line of the link's own"},
         {"not-version", "127.0.0.1",

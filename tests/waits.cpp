@@ -1,0 +1,77 @@
+#include "waits.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+namespace {
+
+bool slow_launcher() {
+    const char* launcher = std::getenv("VISTRELLE_LAUNCHER");
+    return launcher != nullptr && *launcher != '\0';
+}
+
+std::string limit_text(int limit_ms) { return " within " + std::to_string(limit_ms) + " ms"; }
+
+}  // namespace
+
+int startup_timeout_ms() { return slow_launcher() ? 60000 : 5000; }
+int reply_limit_ms() { return slow_launcher() ? 20000 : 3000; }
+int light_limit_ms() { return 19000 + reply_limit_ms(); }
+int script_limit_ms(int script_ms) { return script_ms + startup_timeout_ms(); }
+int flood_limit_ms() { return slow_launcher() ? 120000 : 20000; }
+
+std::optional<Bytes> await_packet(SimPeer& sim, const std::string& what, int limit_ms) {
+    auto packet = sim.next_packet(limit_ms);
+    if (packet) return packet;
+    std::string why = "nothing whole arrived";
+    if (!sim.connected()) why = "no connection to wait on";
+    else if (sim.peer_closed()) why = "the other side closed the link first";
+    else if (sim.pending() > 0 && sim.pending_bytes()[0] == 0) why = "a Size of 0 cannot be framed";
+    ADD_FAILURE() << "waited for " << what << limit_text(limit_ms) << ": " << why
+                  << (sim.pending() > 0 ? "; bytes left over: " + to_hex(sim.pending_bytes()) : std::string());
+    return std::nullopt;
+}
+
+bool await_connection(SimPeer& sim, const std::string& what, int limit_ms) {
+    if (sim.accept(limit_ms)) return true;
+    ADD_FAILURE() << "waited for " << what << limit_text(limit_ms) << ": no connection";
+    return false;
+}
+
+bool await_closed(SimPeer& sim, const std::string& what, int limit_ms) {
+    if (sim.wait_closed(limit_ms)) return true;
+    ADD_FAILURE() << "waited for " << what << limit_text(limit_ms) << ": the link is still open";
+    return false;
+}
+
+std::optional<int> await_exit(ChildProcess& process, const std::string& what, int limit_ms) {
+    auto status = process.wait(limit_ms);
+    if (!status) ADD_FAILURE() << "waited for " << what << limit_text(limit_ms) << ": still running";
+    return status;
+}
+
+int read_packet_within(CInSim& insim, SimPeer& sim, const std::string& what, int limit_ms) {
+    std::packaged_task<int()> read([&insim] { return insim.read_packet(); });
+    std::future<int> result = read.get_future();
+    std::thread reader(std::move(read));
+    if (result.wait_for(std::chrono::milliseconds(limit_ms)) == std::future_status::ready) {
+        reader.join();
+        return result.get();
+    }
+    // The read blocks in the socket wait; the end of the link ends it.
+    ::shutdown(sim.connection_fd(), SHUT_RDWR);
+    if (result.wait_for(std::chrono::milliseconds(limit_ms)) != std::future_status::ready) {
+        std::fprintf(stderr, "read_packet waiting for %s did not end even with the link shut down\n", what.c_str());
+        std::abort();
+    }
+    reader.join();
+    ADD_FAILURE() << "waited for read_packet to hand out " << what << limit_text(limit_ms)
+                  << ": it was still waiting (ended by shutting the link down)";
+    return READ_TIMED_OUT;
+}
