@@ -112,9 +112,18 @@ void expect_receive_failure_end(AddonRun& run) {
     EXPECT_EQ(err.back(), RECEIVE_FAILURE);
 }
 
-// A player joins and types "!r0", and the simulator asks for a keep-alive,
-// all in one send: the greeting, the welcome panel and lines, five deletions
-// and the answer must follow, whole, in order and once each.
+// Packets as hex, one per line, for a readable difference.
+std::string listing(const std::vector<std::string>& packets) {
+    std::string text;
+    for (std::size_t i = 0; i < packets.size(); ++i) text += std::to_string(i + 1) + ": " + packets[i] + "\n";
+    return text;
+}
+
+// A player joins, types "!r0", and the simulator asks for a keep-alive: the
+// greeting, the welcome panel and lines, five deletions and the answer must
+// follow, whole, in order and once each. The join comes a byte at a time, so
+// that the program waits and receives some sixty times; the rest comes in
+// one send, so that it finds bytes already queued.
 std::vector<std::string> serve_one_visit(AddonRun& run) {
     std::vector<std::string> got;
     for (int i = 0; i < 6; ++i) {
@@ -122,12 +131,14 @@ std::vector<std::string> serve_one_visit(AddonRun& run) {
         if (!line) return got;
         got.push_back(to_hex(*line));
     }
-    Bytes visit = sim_packets::ncn(3, "mara", "^2Mara");
-    const Bytes r0 = sim_packets::mso("^1!r0", 1, 3);
+    for (std::uint8_t byte : sim_packets::ncn(3, "mara", "^2Mara")) {
+        if (!run.sim.send(&byte, 1)) return got;
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    Bytes rest = sim_packets::mso("^1!r0", 1, 3);
     const Bytes keep_alive = sim_packets::tiny(0);
-    visit.insert(visit.end(), r0.begin(), r0.end());
-    visit.insert(visit.end(), keep_alive.begin(), keep_alive.end());
-    if (!run.sim.send(visit)) return got;
+    rest.insert(rest.end(), keep_alive.begin(), keep_alive.end());
+    if (!run.sim.send(rest)) return got;
     for (auto& p : packets_until_quiet(run.sim)) got.push_back(p);
     return got;
 }
@@ -145,6 +156,7 @@ TEST(SyscallFaultsE2E, FailuresThatAreRetriedLoseNothingAndRepeatNothing) {
     AddonRun clean;
     ASSERT_NO_FATAL_FAILURE(start_and_connect(clean, {}));
     const std::vector<std::string> want = serve_one_visit(clean);
+    SCOPED_TRACE("a clean run sends these " + std::to_string(want.size()) + " packets:\n" + listing(want));
     // The greeting, the panel's twelve buttons and six lines, five deletions, the answer.
     ASSERT_EQ(want.size(), 6u + 12 + 6 + 5 + 1);
     EXPECT_EQ(want[6], "10 2d 01 ff 32 00 10 00 85 00 0b 07 5e 31 20 00");
@@ -172,7 +184,8 @@ TEST(SyscallFaultsE2E, FailuresThatAreRetriedLoseNothingAndRepeatNothing) {
         AddonRun run;
         ASSERT_NO_FATAL_FAILURE(
             start_and_connect(run, c.own_fault != nullptr ? under_own_preload(c.own_fault) : under_fiu(run.dir, c.fiu)));
-        EXPECT_EQ(serve_one_visit(run), want);
+        const auto got = serve_one_visit(run);
+        EXPECT_TRUE(got == want) << "got " << got.size() << " packets:\n" << listing(got);
         EXPECT_TRUE(run.addon.running());
         run.sim.close();
         expect_receive_failure_end(run);
