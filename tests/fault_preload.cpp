@@ -7,9 +7,10 @@
 //                          alike, and a waiting recv never says EAGAIN.
 //   signal-during-connect  SIGUSR1 gets a handler without SA_RESTART, so a
 //                          signal makes a waiting connect return EINTR while
-//                          the connection goes on being made; each such
-//                          return is written to standard error. libfiu can
-//                          only fail connect before it starts.
+//                          the connection goes on being made. Each connect
+//                          and each such return is written to standard
+//                          error. libfiu can only fail connect before it
+//                          starts.
 //
 // Only the C library is used: the add-on carries its own C++ runtime.
 #include <dlfcn.h>
@@ -61,8 +62,10 @@ extern "C" ssize_t recv(int fd, void* buf, size_t len, int flags) {
 }
 
 extern "C" int connect(int fd, const struct sockaddr* addr, socklen_t len) {
+    const bool watched = fault_is("signal-during-connect");
+    if (watched) say("fault-preload: connect\n");
     const int result = next_definition(real_connect, "connect")(fd, addr, len);
-    if (result < 0 && errno == EINTR && fault_is("signal-during-connect")) {
+    if (result < 0 && errno == EINTR && watched) {
         say("fault-preload: connect interrupted by a signal\n");
         errno = EINTR;
     }

@@ -305,7 +305,7 @@ struct FullListener {
     }
 };
 
-TEST(SyscallFaultsE2E, ConnectInterruptedBySignalIsWaitedForNotRepeated) {
+TEST(SyscallFaultsE2E, ConnectInterruptedBySignalIsWaitedForNotMadeAgain) {
     if (behind_a_launcher()) GTEST_SKIP() << "needs the Linux program itself, not behind a launcher";
     FullListener sim;
     ASSERT_NE(sim.port, 0) << "no listener on 127.0.0.1";
@@ -333,8 +333,12 @@ TEST(SyscallFaultsE2E, ConnectInterruptedBySignalIsWaitedForNotRepeated) {
     Bytes first_line;
     ASSERT_TRUE(read_exactly(link, first_line, 68, startup_timeout_ms())) << "the greeting's first line";
     EXPECT_EQ(to_hex(Bytes(first_line.begin(), first_line.begin() + 2)), "44 0d");
-    // One connection, made once: nothing else is waiting to be accepted.
-    EXPECT_EQ(accept_within(sim.fd, 200), -1);
+    // One connect, waited for: a second connect on the same socket would wait
+    // for the first here too, so the calls themselves are counted.
+    std::size_t connects = 0;
+    for (const auto& line : lines_of(run.err())) connects += line == "fault-preload: connect" ? 1 : 0;
+    EXPECT_EQ(connects, 1u) << run.err();
+    EXPECT_EQ(accept_within(sim.fd, 200), -1) << "a second connection";
     EXPECT_EQ(run.err().find("Cannot connect"), std::string::npos);
     ::close(link);
     expect_receive_failure_end(run);
