@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -45,23 +46,46 @@ bool on_path(const std::string& program) {
     return false;
 }
 
-// The faults go into the Linux program's own library calls: a launcher in
-// front (wine runs a Windows program that makes none of them) has no place
-// here.
+// The faults go into the Linux program's own library calls: behind wine
+// runs a Windows program that makes none of them. valgrind runs the program
+// itself and lets the preloads in.
 bool behind_a_launcher() {
     const char* launcher = std::getenv("VISTRELLE_LAUNCHER");
-    return launcher != nullptr && *launcher != '\0';
+    return launcher != nullptr && *launcher != '\0' && std::string(launcher).find("valgrind") == std::string::npos;
 }
+
+// libfiu's POSIX preload crashes a program whose sanitizer runtime is not
+// loaded first, and fiu-run sets the list of preloads itself: the sanitizer
+// build leaves libfiu's cases to the plain build.
+#ifdef VISTRELLE_SANITIZED
+constexpr bool LIBFIU_USABLE = false;
+#else
+constexpr bool LIBFIU_USABLE = true;
+#endif
+const char* const NO_LIBFIU_HERE = "libfiu's preload cannot run beside the sanitizer runtime";
 
 void require_libfiu() {
     ASSERT_TRUE(on_path("fiu-run") && on_path("fiu-ctrl") && std::filesystem::exists(FIU_POSIX_PRELOAD))
         << "libfiu is missing: apt-get install fiu-utils libfiu-dev";
 }
 
+// In the sanitizer build the preloads come before the sanitizer's runtime,
+// which it would otherwise refuse; elsewhere the setting is never read.
+Command sanitizer_allows_preloads() {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    std::string all = options != nullptr && *options != '\0' ? std::string(options) + ":" : "";
+    return {"env", "ASAN_OPTIONS=" + all + "verify_asan_link_order=0"};
+}
+
+Command operator+(Command a, const Command& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 // What goes before the program: fiu-run with libfiu's POSIX preload and its
 // remote control in the run's directory, enabling `from_start` at once.
 Command under_fiu(const TempDir& dir, const std::vector<std::string>& from_start) {
-    Command cmd{"fiu-run", "-x", "-f", dir.file("fiu")};
+    Command cmd = sanitizer_allows_preloads() + Command{"fiu-run", "-x", "-f", dir.file("fiu")};
     for (const auto& enable : from_start) {
         cmd.push_back("-c");
         cmd.push_back(enable);
@@ -70,14 +94,14 @@ Command under_fiu(const TempDir& dir, const std::vector<std::string>& from_start
 }
 
 Command under_own_preload(const std::string& fault) {
-    return {"env", std::string("LD_PRELOAD=") + VISTRELLE_FAULT_PRELOAD, "VISTRELLE_FAULT=" + fault};
+    return sanitizer_allows_preloads() +
+           Command{std::string("LD_PRELOAD=") + VISTRELLE_FAULT_PRELOAD, "VISTRELLE_FAULT=" + fault};
 }
 
 // Starts the program behind `prefix` and completes the handshake.
 void start_and_connect(AddonRun& run, Command prefix) {
     run.dir.write("orvandel.tovek", settings_file(run.sim.port(), {{14, "facebook.example/faults"}}));
-    for (auto& word : addon_command(VISTRELLE_DEFAULT_BIN)) prefix.push_back(word);
-    ASSERT_TRUE(run.addon.start(prefix, run.dir.path(), run.dir.file("stdout.txt"), run.dir.file("stderr.txt")));
+    ASSERT_TRUE(run.addon.start(prefix + addon_command(VISTRELLE_DEFAULT_BIN), run.dir.path(), run.dir.file("stdout.txt"), run.dir.file("stderr.txt")));
     ASSERT_TRUE(run.sim.accept(startup_timeout_ms())) << run.err();
     auto isi = run.sim.next_packet(startup_timeout_ms());
     ASSERT_TRUE(isi);
@@ -151,8 +175,8 @@ struct RiddenOutFault {
 };
 
 TEST(SyscallFaultsE2E, FailuresThatAreRetriedLoseNothingAndRepeatNothing) {
-    if (behind_a_launcher()) GTEST_SKIP() << "needs the Linux program itself, not behind a launcher";
-    require_libfiu();
+    if (behind_a_launcher()) GTEST_SKIP() << "faults in POSIX calls: not for the Windows program behind a launcher";
+    if (LIBFIU_USABLE) require_libfiu();
     AddonRun clean;
     ASSERT_NO_FATAL_FAILURE(start_and_connect(clean, {}));
     const std::vector<std::string> want = serve_one_visit(clean);
@@ -181,6 +205,10 @@ TEST(SyscallFaultsE2E, FailuresThatAreRetriedLoseNothingAndRepeatNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.why);
+        if (c.own_fault == nullptr && !LIBFIU_USABLE) {
+            std::printf("%s: left out, %s\n", c.name, NO_LIBFIU_HERE);
+            continue;
+        }
         AddonRun run;
         ASSERT_NO_FATAL_FAILURE(
             start_and_connect(run, c.own_fault != nullptr ? under_own_preload(c.own_fault) : under_fiu(run.dir, c.fiu)));
@@ -199,7 +227,8 @@ struct LinkEndingFault {
 };
 
 TEST(SyscallFaultsE2E, FailuresOfTheLinkEndItAtTheNextRead) {
-    if (behind_a_launcher()) GTEST_SKIP() << "needs the Linux program itself, not behind a launcher";
+    if (behind_a_launcher()) GTEST_SKIP() << "faults in POSIX calls: not for the Windows program behind a launcher";
+    if (!LIBFIU_USABLE) GTEST_SKIP() << NO_LIBFIU_HERE;
     require_libfiu();
     const LinkEndingFault cases[] = {
         {"ECONNRESET on recv", "enable name=posix/io/net/recv,failinfo=104",
@@ -306,13 +335,12 @@ struct FullListener {
 };
 
 TEST(SyscallFaultsE2E, ConnectInterruptedBySignalIsWaitedForNotMadeAgain) {
-    if (behind_a_launcher()) GTEST_SKIP() << "needs the Linux program itself, not behind a launcher";
+    if (behind_a_launcher()) GTEST_SKIP() << "faults in POSIX calls: not for the Windows program behind a launcher";
     FullListener sim;
     ASSERT_NE(sim.port, 0) << "no listener on 127.0.0.1";
     AddonRun run;
     run.dir.write("orvandel.tovek", settings_file(sim.port));
-    Command cmd = under_own_preload("signal-during-connect");
-    for (auto& word : addon_command(VISTRELLE_DEFAULT_BIN)) cmd.push_back(word);
+    const Command cmd = under_own_preload("signal-during-connect") + addon_command(VISTRELLE_DEFAULT_BIN);
     ASSERT_TRUE(run.addon.start(cmd, run.dir.path(), run.dir.file("stdout.txt"), run.dir.file("stderr.txt")));
 
     const pid_t pid = run.addon.pid();
