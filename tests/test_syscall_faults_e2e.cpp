@@ -101,7 +101,8 @@ Command under_own_preload(const std::string& fault) {
 // Starts the program behind `prefix` and completes the handshake.
 void start_and_connect(AddonRun& run, Command prefix) {
     run.dir.write("orvandel.tovek", settings_file(run.sim.port(), {{14, "facebook.example/faults"}}));
-    ASSERT_TRUE(run.addon.start(prefix + addon_command(VISTRELLE_DEFAULT_BIN), run.dir.path(), run.dir.file("stdout.txt"), run.dir.file("stderr.txt")));
+    ASSERT_TRUE(run.addon.start(prefix + addon_command(VISTRELLE_DEFAULT_BIN), run.dir.path(),
+                                run.dir.file("stdout.txt"), run.dir.file("stderr.txt")));
     ASSERT_TRUE(run.sim.accept(startup_timeout_ms())) << run.err();
     auto isi = run.sim.next_packet(startup_timeout_ms());
     ASSERT_TRUE(isi);
@@ -109,11 +110,13 @@ void start_and_connect(AddonRun& run, Command prefix) {
     ASSERT_TRUE(run.sim.send(sim_packets::ver("0.7F", 9)));
 }
 
-// Enables a fault in the running program through libfiu's remote control.
+// Enables a fault in the running program through libfiu's remote control,
+// which answers once the fault is in place. fiu-ctrl reports a refused
+// command on standard output, with status 0.
 void fiu_ctrl(AddonRun& run, const std::string& enable) {
     ChildProcess ctrl;
     ASSERT_TRUE(ctrl.start({"fiu-ctrl", "-f", run.dir.file("fiu"), "-c", enable, std::to_string(run.addon.pid())},
-                           "", run.dir.file("fiu-ctrl.txt"), run.dir.file("fiu-ctrl.txt")));
+                           "", run.dir.file("fiu-ctrl.txt"), ""));
     ASSERT_EQ(ctrl.wait(10000), 0);
     ASSERT_EQ(run.dir.read("fiu-ctrl.txt"), "") << "fiu-ctrl: " << enable;
 }
