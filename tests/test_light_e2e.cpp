@@ -3,7 +3,13 @@
 // what arrives during the light is answered only after it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,6 +33,28 @@ double ms_between(Clock::time_point from, Clock::time_point to) {
 constexpr double EARLY_SLACK_MS = 30;
 constexpr double LATE_SLACK_MS = 600;
 
+// The add-on's CPU time so far, user and system, in ms; -1 when unreadable.
+// Fields 14 and 15 of /proc/PID/stat, counted after the name in parentheses,
+// which may itself hold blanks.
+double cpu_ms(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto name_end = stat.rfind(')');
+    if (name_end == std::string::npos) return -1;
+    unsigned long long utime = 0;
+    unsigned long long stime = 0;
+    // After ")": state (field 3) and ten numbers up to field 13.
+    if (std::sscanf(stat.c_str() + name_end + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime,
+                    &stime) != 2) {
+        return -1;
+    }
+    return 1000.0 * static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// An idle light costs the add-on 0 to 10 ms of CPU here (one clock tick is
+// 10 ms); ten times that is the budget. A pause that spins uses seconds.
+constexpr double LIGHT_CPU_BUDGET_MS = 100;
+
 void expect_at(const Arrival& a, double from_ms, double to_ms, const std::string& what) {
     EXPECT_GE(a.at_ms, from_ms - EARLY_SLACK_MS) << what << " came too early";
     EXPECT_LE(a.at_ms, to_ms + LATE_SLACK_MS) << what << " came too late";
@@ -41,6 +69,7 @@ TEST(LightEndToEnd, LampsLightOnTimeAndWhatArrivesMeanwhileWaits) {
     auto chat_line = await_packet(run.sim, "the chat line of !luz");
     ASSERT_TRUE(chat_line);
     const Clock::time_point start = Clock::now();
+    const double cpu_before_ms = cpu_ms(run.addon.pid());
     EXPECT_EQ(mst_text(*chat_line), "/msg ^2Ready?");
 
     // One second into the light a player asks for the facebook text and the
@@ -60,6 +89,16 @@ TEST(LightEndToEnd, LampsLightOnTimeAndWhatArrivesMeanwhileWaits) {
     }
     ASSERT_EQ(arrivals.size(), 29u) << "waited for 27 light packets, the facebook line and the keep-alive answer "
                                     << "within " << light_limit_ms() << " ms";
+    const double cpu_after_ms = cpu_ms(run.addon.pid());
+
+    // Behind a launcher the process is not the add-on alone (wine) or runs it
+    // many times slower (valgrind): its CPU time says nothing about pauses.
+    const char* launcher = std::getenv("VISTRELLE_LAUNCHER");
+    if (launcher == nullptr || *launcher == '\0') {
+        ASSERT_GE(cpu_before_ms, 0) << "cannot read /proc/" << run.addon.pid() << "/stat";
+        std::printf("CPU time of the add-on over the light: %.0f ms\n", cpu_after_ms - cpu_before_ms);
+        EXPECT_LE(cpu_after_ms - cpu_before_ms, LIGHT_CPU_BUDGET_MS) << "the pauses must sleep, not spin";
+    }
 
     for (int i = 0; i < 14; ++i) expect_at(arrivals[i], 0, 0, "packet " + std::to_string(i + 1) + " of the passes");
     expect_at(arrivals[14], 7000, 7000, "lamp 1 yellow");

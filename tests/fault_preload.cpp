@@ -1,0 +1,73 @@
+// Loaded into the add-on (LD_PRELOAD) by test_syscall_faults_e2e for the two
+// faults that libfiu cannot place, chosen by $VISTRELLE_FAULT:
+//
+//   nothing-queued         every receive that must not wait (MSG_DONTWAIT)
+//                          says nothing is queued, whatever is; receives that
+//                          wait are left alone. libfiu fails every recv
+//                          alike, and a waiting recv never says EAGAIN.
+//   signal-during-connect  SIGUSR1 gets a handler without SA_RESTART, so a
+//                          signal makes a waiting connect return EINTR while
+//                          the connection goes on being made. Each connect
+//                          and each such return is written to standard
+//                          error. libfiu can only fail connect before it
+//                          starts.
+//
+// Only the C library is used: the add-on carries its own C++ runtime.
+#include <dlfcn.h>
+#include <errno.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+bool fault_is(const char* name) {
+    const char* fault = getenv("VISTRELLE_FAULT");
+    return fault != nullptr && strcmp(fault, name) == 0;
+}
+
+void say(const char* text) { (void)!write(2, text, strlen(text)); }
+
+// Looked up on first use, without the C++ runtime's guarded statics.
+template <typename Function>
+Function next_definition(Function& cached, const char* name) {
+    if (cached == nullptr) cached = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+    return cached;
+}
+
+ssize_t (*real_recv)(int, void*, size_t, int) = nullptr;
+int (*real_connect)(int, const struct sockaddr*, socklen_t) = nullptr;
+
+void on_signal(int) {}
+
+__attribute__((constructor)) void install_handler() {
+    if (!fault_is("signal-during-connect")) return;
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR1, &action, nullptr);
+}
+
+}  // namespace
+
+extern "C" ssize_t recv(int fd, void* buf, size_t len, int flags) {
+    if ((flags & MSG_DONTWAIT) != 0 && fault_is("nothing-queued")) {
+        errno = EAGAIN;
+        return -1;
+    }
+    return next_definition(real_recv, "recv")(fd, buf, len, flags);
+}
+
+extern "C" int connect(int fd, const struct sockaddr* addr, socklen_t len) {
+    const bool watched = fault_is("signal-during-connect");
+    if (watched) say("fault-preload: connect\n");
+    const int result = next_definition(real_connect, "connect")(fd, addr, len);
+    if (result < 0 && errno == EINTR && watched) {
+        say("fault-preload: connect interrupted by a signal\n");
+        errno = EINTR;
+    }
+    return result;
+}
