@@ -233,8 +233,36 @@ TEST_F(Installed, UnitRunsUnprivilegedInASandbox) {
         {"ProtectHome", "yes"},     {"CapabilityBoundingSet", ""},
     };
     for (const auto& [key, value] : sandbox) EXPECT_EQ(only_value(unit, "Service", key), value) << key;
-    // IPv4 for the link; a Unix socket for a local name-lookup daemon; nothing else.
-    EXPECT_EQ(only_value(unit, "Service", "RestrictAddressFamilies"), "AF_INET AF_UNIX");
+    // IPv4 for the link; IPv6 and Unix sockets for name lookups (a name server
+    // over IPv6, a local resolver daemon); nothing else.
+    EXPECT_EQ(only_value(unit, "Service", "RestrictAddressFamilies"), "AF_INET AF_INET6 AF_UNIX");
+}
+
+TEST_F(Installed, UnitKeepsTheAddOnFromWhatItNeverUses) {
+    const UnitFile unit = parse_unit(read_file(unit_path()));
+    const std::map<std::string, std::string> narrower = {
+        {"ProtectProc", "invisible"}, {"ProcSubset", "pid"},   {"RemoveIPC", "yes"},
+        {"DevicePolicy", "closed"},   {"PrivateUsers", "yes"}, {"SystemCallErrorNumber", "(not set exactly once)"},
+    };
+    for (const auto& [key, value] : narrower) EXPECT_EQ(only_value(unit, "Service", key), value) << key;
+    // An allow list, then the privileged and resource-changing calls taken out of it.
+    const auto calls = unit.at("Service").equal_range("SystemCallFilter");
+    std::vector<std::string> filter;
+    for (auto it = calls.first; it != calls.second; ++it) filter.push_back(it->second);
+    EXPECT_EQ(filter, (std::vector<std::string>{"@system-service", "~@privileged @resources"}));
+}
+
+TEST_F(Installed, UnitRefusesAnInstanceWithoutSettingsInsteadOfRetryingIt) {
+    const UnitFile unit = parse_unit(read_file(unit_path()));
+    EXPECT_EQ(only_value(unit, "Unit", "AssertPathExists"), "/etc/vistrelle/%i/orvandel.tovek");
+    EXPECT_EQ(unit.at("Unit").count("ConditionPathExists"), 0u) << "a condition would make a mistyped name succeed";
+}
+
+TEST_F(Installed, ExampleAlsoLivesWhereMinimalImagesKeepIt) {
+    // dpkg's path-exclude rules of container images drop /usr/share/doc.
+    const std::string shared = in_prefix("share/vistrelle/orvandel.tovek");
+    ASSERT_TRUE(std::filesystem::is_regular_file(shared)) << install_->out;
+    EXPECT_EQ(read_file(shared), read_file(VISTRELLE_SOURCE_DIR "/examples/orvandel.tovek"));
 }
 
 TEST_F(Installed, UnitPassesSystemdAnalyzeVerify) {
@@ -339,7 +367,7 @@ TEST(DebPackage, HoldsTheProgramTheUnitAndTheAccount) {
     // The maintainer scripts run as root on the operator's machine: they must
     // at least parse. They are not run here.
     ASSERT_EQ(run_in(dir, {dpkg_deb, "--control", deb, dir.file("control")}, 30000).status, 0);
-    for (const char* script : {"postinst", "postrm"}) {
+    for (const char* script : {"postinst", "prerm", "postrm"}) {
         const std::string path = dir.file("control/") + script;
         EXPECT_TRUE(is_executable(path)) << script;
         const ProgramRun parse = run_in(dir, {"/bin/sh", "-n", path}, 10000);
