@@ -138,6 +138,7 @@ TEST_F(Installed, PutsEveryFileInItsPlace) {
         {"bin/vistrelle", true, nullptr},
         {"bin/vistrelle-check", true, nullptr},
         {"share/doc/vistrelle/README.md", false, VISTRELLE_SOURCE_DIR "/README.md"},
+        {"share/doc/vistrelle/operating.md", false, VISTRELLE_SOURCE_DIR "/docs/operating.md"},
         {"share/doc/vistrelle/examples/orvandel.tovek", false, VISTRELLE_SOURCE_DIR "/examples/orvandel.tovek"},
         {"lib/systemd/system/vistrelle@.service", false, nullptr},
         {"lib/sysusers.d/vistrelle.conf", false, VISTRELLE_SOURCE_DIR "/packaging/vistrelle.sysusers"},
@@ -311,6 +312,7 @@ TEST(DebPackage, HoldsTheProgramTheUnitAndTheAccount) {
     ASSERT_EQ(contents.status, 0) << contents.err;
     for (const char* path : {"./usr/bin/vistrelle", "./usr/bin/vistrelle-check", "./usr/lib/systemd/system/vistrelle@.service",
                              "./usr/lib/sysusers.d/vistrelle.conf", "./usr/share/doc/vistrelle/README.md",
+                             "./usr/share/doc/vistrelle/operating.md",
                              "./usr/share/doc/vistrelle/examples/orvandel.tovek", "./usr/share/doc/vistrelle/copyright",
                              "./usr/share/doc/vistrelle/changelog.gz", "./usr/share/man/man1/vistrelle.1.gz",
                              "./usr/share/man/man1/vistrelle-check.1.gz", "./usr/share/man/man5/orvandel.tovek.5.gz"}) {
