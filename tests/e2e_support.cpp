@@ -1,5 +1,7 @@
 #include "e2e_support.h"
 
+#include <gtest/gtest.h>
+
 std::string settings_file(std::uint16_t port, std::map<int, std::string> values, const std::string& line_end) {
     values.emplace(2, "127.0.0.1");
     values.emplace(5, std::to_string(port));
@@ -26,6 +28,16 @@ bool AddonRun::start_and_connect(std::map<int, std::string> values, const std::s
     if (!packet) return false;
     isi = *packet;
     return sim.send(sim_packets::ver(version, insim_version));
+}
+
+void expect_receive_failure_end(AddonRun& run) {
+    auto status = await_exit(run.addon, "the program's exit after the failed reception");
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 255) << "-1 means it was ended by a signal";
+    auto err = lines_of(run.err());
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.back(), RECEIVE_FAILURE);
+    EXPECT_NE(run.out().find("*Connected to LFS version: 0.7F"), std::string::npos);
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

@@ -34,6 +34,12 @@ struct AddonRun {
     Bytes isi;  // the IS_ISI received by start_and_connect
 };
 
+constexpr const char* RECEIVE_FAILURE = "*Failed to receive Live For Speed packages";
+// The program ended the way a failed reception ends it: its line last on
+// standard error, status -1 (255), and the banner still on standard output.
+// Fails the running test otherwise.
+void expect_receive_failure_end(AddonRun& run);
+
 // Lines of `text`, split at line feeds, carriage returns dropped.
 std::vector<std::string> lines_of(const std::string& text);
 // The Msg text of an IS_MST, up to its zero byte.

@@ -23,7 +23,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-const char* const RECEIVE_FAILURE = "*Failed to receive Live For Speed packages";
 const Bytes KEEP_ALIVE = from_hex("04 03 00 00");
 
 // Starts the program, completes the handshake and reads the six greeting lines.
@@ -32,18 +31,6 @@ void connect_and_greet(AddonRun& run, std::map<int, std::string> values = {}) {
     for (int i = 0; i < 6; ++i) {
         ASSERT_TRUE(await_packet(run.sim, "greeting line " + std::to_string(i + 1)));
     }
-}
-
-// The program ended the way a failed reception ends it: its line last on
-// standard error, status -1 (255), and the banner still on standard output.
-void expect_receive_failure_end(AddonRun& run) {
-    auto status = await_exit(run.addon, "the program's exit after the failed reception");
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, 255) << "-1 means it was ended by a signal";
-    auto err = lines_of(run.err());
-    ASSERT_FALSE(err.empty());
-    EXPECT_EQ(err.back(), RECEIVE_FAILURE);
-    EXPECT_NE(run.out().find("*Connected to LFS version: 0.7F"), std::string::npos);
 }
 
 // The five deletions of "!r0", 08 2A 01 00 FF 0A..0E 00 00.

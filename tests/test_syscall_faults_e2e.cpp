@@ -30,7 +30,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Command = std::vector<std::string>;
 
-const char* const RECEIVE_FAILURE = "*Failed to receive Live For Speed packages";
 const char* const FIU_POSIX_PRELOAD = "/usr/lib/fiu/fiu_posix_preload.so";
 constexpr int QUIET_MS = 500;
 
@@ -126,17 +125,6 @@ std::vector<std::string> packets_until_quiet(SimPeer& sim) {
     std::vector<std::string> got;
     while (auto p = sim.next_packet(QUIET_MS)) got.push_back(to_hex(*p));
     return got;
-}
-
-// The ended program: its line last on standard error, status 255 (-1 would
-// mean a signal ended it).
-void expect_receive_failure_end(AddonRun& run) {
-    auto status = await_exit(run.addon, "the program's exit after the link failed");
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, 255) << "-1 means it was ended by a signal";
-    auto err = lines_of(run.err());
-    ASSERT_FALSE(err.empty());
-    EXPECT_EQ(err.back(), RECEIVE_FAILURE);
 }
 
 // Packets as hex, one per line, for a readable difference.
