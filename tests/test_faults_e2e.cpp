@@ -213,8 +213,7 @@ TEST(FaultsE2E, FloodOfAMillionPacketsIsKeptUpWithInFlatMemory) {
     RecordProperty("flood_seconds", std::to_string(seconds));
     EXPECT_TRUE(run.addon.running());
     // Behind a launcher such as wine the process measured is the launcher's.
-    const char* launcher = std::getenv("VISTRELLE_LAUNCHER");
-    if (before_kb > 0 && (launcher == nullptr || *launcher == '\0')) {
+    if (before_kb > 0 && !behind_launcher()) {
         // Nothing is allocated per packet: the peak may move by a few pages.
         EXPECT_LE(after_kb - before_kb, 512) << "peak memory grew during the flood";
     }

@@ -93,8 +93,7 @@ TEST(LightEndToEnd, LampsLightOnTimeAndWhatArrivesMeanwhileWaits) {
 
     // Behind a launcher the process is not the add-on alone (wine) or runs it
     // many times slower (valgrind): its CPU time says nothing about pauses.
-    const char* launcher = std::getenv("VISTRELLE_LAUNCHER");
-    if (launcher == nullptr || *launcher == '\0') {
+    if (!behind_launcher()) {
         ASSERT_GE(cpu_before_ms, 0) << "cannot read /proc/" << run.addon.pid() << "/stat";
         std::printf("CPU time of the add-on over the light: %.0f ms\n", cpu_after_ms - cpu_before_ms);
         EXPECT_LE(cpu_after_ms - cpu_before_ms, LIGHT_CPU_BUDGET_MS) << "the pauses must sleep, not spin";

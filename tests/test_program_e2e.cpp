@@ -99,11 +99,6 @@ TEST(ProgramE2E, VersionTextIsReadWithinItsEightBytes) {
     EXPECT_EQ(out.back(), "*Connected to LFS version: ABCDEFGH, InSim created with the version: 65535");
 }
 
-bool under_launcher() {
-    const char* launcher = std::getenv("VISTRELLE_LAUNCHER");
-    return launcher != nullptr && *launcher != '\0';
-}
-
 // A wanted console line: the whole line, or with "..." at its end any line
 // that begins with the rest.
 bool line_matches(const std::string& want, const std::string& got) {
@@ -147,12 +142,12 @@ std::string lookup_error(const char* host) {
 TEST(ProgramE2E, NoSettingsFileSaysWhichFileWhereAndWhyThenFailsToConnect) {
     AddonRun run;
     ASSERT_TRUE(run.start(""));
-    // Under a launcher (Wine) the directory is written the Windows way,
-    // Z:\tmp\..., and the empty host names this machine, so it needs no
-    // lookup line; natively an empty host does not resolve.
+    // The Windows program writes the directory the Windows way, Z:\tmp\...,
+    // and there an empty host names this machine, so it needs no lookup
+    // line; on Linux an empty host does not resolve.
     const std::string file_line = "*Cannot read the settings file orvandel.tovek in ";
     std::vector<std::string> want = {"(CInSim)Critical: Cannot connect", "*Failed to connect to Live For Speed"};
-    if (under_launcher()) {
+    if (windows_program()) {
         want.insert(want.begin(), file_line + "...");
     } else {
         want.insert(want.begin(), {file_line + std::filesystem::canonical(run.dir.path()).string() +
@@ -177,7 +172,7 @@ TEST(ProgramE2E, HostThatIsNeitherANameNorADottedAddressIsNamedWithTheLookupErro
     AddonRun run;
     ASSERT_TRUE(run.start(settings_file(run.sim.port(), {{2, host}})));
     const std::string host_line = std::string("(CInSim)Cannot resolve host \"") + host + "\": ";
-    expect_start_up_failure(run, {under_launcher() ? host_line + "..." : host_line + lookup_error(host),
+    expect_start_up_failure(run, {windows_program() ? host_line + "..." : host_line + lookup_error(host),
                                   "(CInSim)Critical: Cannot connect", "*Failed to connect to Live For Speed"});
     const auto err = lines_of(run.err());
     ASSERT_FALSE(err.empty());
@@ -205,7 +200,7 @@ void keep_descriptors_from_children() {
 }
 
 TEST(ProgramE2E, NoSocketForTheLinkFailsToConnect) {
-    if (under_launcher()) {
+    if (behind_launcher()) {
         GTEST_SKIP() << "the open-file limit would bind the launcher too; under Wine the scripted socket "
                         "library's socket-fails case covers this way out";
     }

@@ -11,20 +11,27 @@
 
 namespace {
 
-bool slow_launcher() {
-    const char* launcher = std::getenv("VISTRELLE_LAUNCHER");
-    return launcher != nullptr && *launcher != '\0';
-}
-
 std::string limit_text(int limit_ms) { return " within " + std::to_string(limit_ms) + " ms"; }
 
 }  // namespace
 
-int startup_timeout_ms() { return slow_launcher() ? 60000 : 5000; }
-int reply_limit_ms() { return slow_launcher() ? 20000 : 3000; }
+bool behind_launcher() {
+    const char* launcher = std::getenv("VISTRELLE_LAUNCHER");
+    return launcher != nullptr && *launcher != '\0';
+}
+
+bool windows_program() {
+    const char* bin = std::getenv("VISTRELLE_BIN");
+    const std::string name = bin != nullptr ? bin : "";
+    const std::string exe = ".exe";
+    return name.size() >= exe.size() && name.compare(name.size() - exe.size(), exe.size(), exe) == 0;
+}
+
+int startup_timeout_ms() { return behind_launcher() ? 60000 : 5000; }
+int reply_limit_ms() { return behind_launcher() ? 20000 : 3000; }
 int light_limit_ms() { return 19000 + reply_limit_ms(); }
 int script_limit_ms(int script_ms) { return script_ms + startup_timeout_ms(); }
-int flood_limit_ms() { return slow_launcher() ? 120000 : 20000; }
+int flood_limit_ms() { return behind_launcher() ? 120000 : 20000; }
 
 std::optional<Bytes> await_packet(SimPeer& sim, const std::string& what, int limit_ms) {
     auto packet = sim.next_packet(limit_ms);

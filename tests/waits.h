@@ -14,6 +14,14 @@
 #include "cinsim.h"
 #include "sim_peer.h"
 
+// Something stands in front of the program ($VISTRELLE_LAUNCHER: wine,
+// valgrind): every step is slower, and the process a test sees is not the
+// add-on alone.
+bool behind_launcher();
+// The program under test is the Windows one ($VISTRELLE_BIN names a .exe):
+// its paths, name lookups and system calls follow Windows.
+bool windows_program();
+
 // Starting the program until it connects, and ending it until its exit.
 int startup_timeout_ms();
 // One reply of a running program: a packet it sends in answer to one.
