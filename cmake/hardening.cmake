@@ -1,6 +1,7 @@
 # Hardening of the Linux programs: stack protector, fortified libc calls,
 # position-independent executables and a read-only relocation table bound at
-# start, as Debian builds its own packages. Every target takes the same flags, so what CI tests is what ships.
+# start, as Debian builds its own packages. Every target takes the same flags,
+# so what CI tests is what ships.
 # Windows keeps its own defaults (ASLR, DEP, high-entropy addresses), which
 # the MinGW-w64 linker sets on its own.
 option(VISTRELLE_HARDEN "Build with stack protector, _FORTIFY_SOURCE, PIE and full RELRO (GCC and Clang, not Windows)" ON)

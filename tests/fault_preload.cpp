@@ -13,6 +13,10 @@
 //                          starts.
 //
 // Only the C library is used: the add-on carries its own C++ runtime.
+
+// recv is defined here; the fortified headers of an optimised build would
+// define it inline as well.
+#undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <signal.h>
