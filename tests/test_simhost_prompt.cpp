@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands.h"
 #include "completion.h"
 #include "line_editor.h"
 #include "prompt_keys.h"
@@ -110,6 +111,19 @@ TEST(PromptCompletion, CommandWordsThenJoinedNames) {
         EXPECT_EQ(got.insert, c.insert) << c.why;
         EXPECT_EQ(got.choices, c.choices) << c.why;
     }
+}
+
+// Tab's words are a second list beside the command parser: it offers
+// exactly the commands the prompt runs.
+TEST(PromptCompletion, OffersExactlyTheCommandsThePromptRuns) {
+    const std::vector<std::string> typed = {"carinfo on", "help", "join Mara", "keepalive", "quit", "say Mara hi",
+                                            "sayraw 2 ^8!fb", "snapshot screen.svg"};
+    std::vector<std::string> words;
+    for (const auto& line : typed) {
+        EXPECT_EQ(parse_command(line).error, "") << line;
+        words.push_back(line.substr(0, line.find(' ')));
+    }
+    EXPECT_EQ(words, PROMPT_COMMANDS);
 }
 
 TEST(PromptHistory, UnderTheStateDirectory) {

@@ -45,9 +45,6 @@ bool on_path(const std::string& program) {
     return false;
 }
 
-// The faults go into the Linux program's own library calls: behind wine
-// runs a Windows program that makes none of them. valgrind runs the program
-// itself and lets the preloads in.
 // libfiu's POSIX preload crashes a program whose sanitizer runtime is not
 // loaded first, and fiu-run sets the list of preloads itself: the sanitizer
 // build leaves libfiu's cases to the plain build.
@@ -161,7 +158,7 @@ struct RiddenOutFault {
 };
 
 TEST(SyscallFaultsE2E, FailuresThatAreRetriedLoseNothingAndRepeatNothing) {
-    if (windows_program()) GTEST_SKIP() << "faults in POSIX calls: not for the Windows program behind a launcher";
+    if (windows_program()) GTEST_SKIP() << "faults in POSIX calls: the Windows program makes none of them";
     if (LIBFIU_USABLE) require_libfiu();
     AddonRun clean;
     ASSERT_NO_FATAL_FAILURE(start_and_connect(clean, {}));
@@ -213,7 +210,7 @@ struct LinkEndingFault {
 };
 
 TEST(SyscallFaultsE2E, FailuresOfTheLinkEndItAtTheNextRead) {
-    if (windows_program()) GTEST_SKIP() << "faults in POSIX calls: not for the Windows program behind a launcher";
+    if (windows_program()) GTEST_SKIP() << "faults in POSIX calls: the Windows program makes none of them";
     if (!LIBFIU_USABLE) GTEST_SKIP() << NO_LIBFIU_HERE;
     require_libfiu();
     const LinkEndingFault cases[] = {
@@ -321,7 +318,7 @@ struct FullListener {
 };
 
 TEST(SyscallFaultsE2E, ConnectInterruptedBySignalIsWaitedForNotMadeAgain) {
-    if (windows_program()) GTEST_SKIP() << "faults in POSIX calls: not for the Windows program behind a launcher";
+    if (windows_program()) GTEST_SKIP() << "faults in POSIX calls: the Windows program makes none of them";
     FullListener sim;
     ASSERT_NE(sim.port, 0) << "no listener on 127.0.0.1";
     AddonRun run;
