@@ -4,7 +4,6 @@
 // these tests fail, they never skip.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +11,10 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "child_process.h"
+#include "waits.h"
 
 namespace {
 
@@ -88,23 +87,15 @@ public:
         return all;
     }
 
-    // Polls until `done` holds or `ms` have passed.
-    static bool wait_for(const std::function<bool()>& done, int ms = 10000) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < until) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return done();
-    }
     bool connected() const {
-        return wait_for([this] { return status_row().rfind(" connected |", 0) == 0; });
+        return await_true([this] { return status_row().rfind(" connected |", 0) == 0; },
+                          "the status line to say connected", startup_timeout_ms());
     }
     // Two frames drawn after now: the status line's clock moves with each.
     bool two_redraws() const {
         std::string seen = status_row();
         for (int frames = 0; frames < 2; ++frames) {
-            if (!wait_for([&] { return status_row() != seen; }, 5000)) return false;
+            if (!await_true([&] { return status_row() != seen; }, "a redraw of the view")) return false;
             seen = status_row();
         }
         return true;
@@ -112,7 +103,9 @@ public:
 
     std::string record(const std::string& name) const { return dir_.read(name); }
     bool ended(int run) const {
-        return wait_for([&] { return !dir_.read("after" + std::to_string(run)).empty(); }, 15000);
+        return await_true([&] { return !dir_.read("after" + std::to_string(run)).empty(); },
+                          "the end of run " + std::to_string(run) + " and the terminal's modes after it",
+                          startup_timeout_ms());
     }
     std::string history_file() const { return state_ + "/vistrelle/simhost_history"; }
 
@@ -138,14 +131,15 @@ protected:
         shown.erase(shown.find_last_not_of(' ') + 1);
         // Both at once: between a frame and the line drawn over it the
         // cursor stands elsewhere for a moment.
-        EXPECT_TRUE(Terminal::wait_for(
-            [&] { return term_.prompt_row() == shown && term_.cursor_column() == cursor; }, 3000))
+        EXPECT_TRUE(await_true([&] { return term_.prompt_row() == shown && term_.cursor_column() == cursor; },
+                               "the prompt row to show \"" + shown + "\""))
             << "prompt row: \"" << term_.prompt_row() << "\", cursor in column " << term_.cursor_column()
             << ", expected \"" << shown << "\" and column " << cursor << "\n"
             << term_.whole_screen();
     }
     void expect_note(const std::string& text) const {
-        EXPECT_TRUE(Terminal::wait_for([&] { return term_.note_row().find(text) != std::string::npos; }, 5000))
+        EXPECT_TRUE(await_true([&] { return term_.note_row().find(text) != std::string::npos; },
+                               "the note row to say \"" + text + "\""))
             << "note row: \"" << term_.note_row() << "\"\n" << term_.whole_screen();
     }
 
@@ -177,11 +171,14 @@ TEST_F(PromptInTerminal, UpRecallsTheLastCommandWhichRunsAgain) {
     expect_prompt("say Mara hello there", 22);
     term_.keys("Enter");
     // The player's line is in the chat twice.
-    EXPECT_TRUE(Terminal::wait_for([&] {
-        const std::string all = term_.whole_screen();
-        const std::size_t first = all.find("Mara: hello there");
-        return first != std::string::npos && all.find("Mara: hello there", first + 1) != std::string::npos;
-    })) << term_.whole_screen();
+    EXPECT_TRUE(await_true(
+        [&] {
+            const std::string all = term_.whole_screen();
+            const std::size_t first = all.find("Mara: hello there");
+            return first != std::string::npos && all.find("Mara: hello there", first + 1) != std::string::npos;
+        },
+        "the recalled line in the chat a second time"))
+        << term_.whole_screen();
     expect_prompt("", 2);
 }
 
@@ -216,7 +213,8 @@ TEST_F(PromptInTerminal, ResizeKeepsThePromptAndTheText) {
     term_.keys("Left Left");
     expect_prompt("say Mara hi", 11);
     term_.tmux("resize-window -t run0 -x 90 -y 40");
-    ASSERT_TRUE(Terminal::wait_for([&] { return term_.screen().size() == 40; })) << term_.whole_screen();
+    ASSERT_TRUE(await_true([&] { return term_.screen().size() == 40; }, "the screen to have 40 rows"))
+        << term_.whole_screen();
     ASSERT_TRUE(term_.two_redraws()) << term_.whole_screen();
     expect_prompt("say Mara hi", 11);
     EXPECT_EQ(term_.status_row().rfind(" connected |", 0), 0u) << term_.whole_screen();
@@ -267,7 +265,9 @@ TEST(PromptWaysOut, EachLeavesTheTerminalAsItWas) {
         if (*way.addon == '\0') {
             ASSERT_TRUE(term.connected()) << way.why << "\n" << term.whole_screen();
         }
-        ASSERT_TRUE(Terminal::wait_for([&] { return !term.record("pid0").empty(); })) << way.why;
+        ASSERT_TRUE(await_true([&] { return !term.record("pid0").empty(); }, "the stand-in's pid",
+                               startup_timeout_ms()))
+            << way.why;
         const int pid = std::atoi(term.record("pid0").c_str());
         ASSERT_GT(pid, 0) << way.why;
         way.act(term, pid);

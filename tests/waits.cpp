@@ -57,6 +57,17 @@ bool await_closed(SimPeer& sim, const std::string& what, int limit_ms) {
     return false;
 }
 
+bool await_true(const std::function<bool()>& done, const std::string& what, int limit_ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    while (std::chrono::steady_clock::now() < until) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (done()) return true;
+    ADD_FAILURE() << "waited for " << what << limit_text(limit_ms) << ": it did not come";
+    return false;
+}
+
 std::optional<int> await_exit(ChildProcess& process, const std::string& what, int limit_ms) {
     auto status = process.wait(limit_ms);
     if (!status) ADD_FAILURE() << "waited for " << what << limit_text(limit_ms) << ": still running";

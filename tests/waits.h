@@ -7,6 +7,7 @@
 // valgrind) stands in front of it and slows every step down.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,8 @@ std::optional<Bytes> await_packet(SimPeer& sim, const std::string& what, int lim
 bool await_connection(SimPeer& sim, const std::string& what, int limit_ms = startup_timeout_ms());
 // The other side closing the link; packets still arriving are dropped.
 bool await_closed(SimPeer& sim, const std::string& what, int limit_ms = startup_timeout_ms());
+// `done` holding, looked at every 100 ms (a screen, a file).
+bool await_true(const std::function<bool()>& done, const std::string& what, int limit_ms = reply_limit_ms());
 // A process's exit status.
 std::optional<int> await_exit(ChildProcess& process, const std::string& what, int limit_ms = startup_timeout_ms());
 
