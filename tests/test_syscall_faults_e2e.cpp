@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -254,15 +253,6 @@ long current_syscall(pid_t pid) {
     return in >> number ? number : -1;
 }
 
-bool wait_until(const std::function<bool()>& done, int timeout_ms) {
-    const auto give_up = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!done()) {
-        if (Clock::now() >= give_up) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 // Reads exactly `len` bytes within `timeout_ms`.
 bool read_exactly(int fd, Bytes& out, std::size_t len, int timeout_ms) {
     out.assign(len, 0);
@@ -327,11 +317,12 @@ TEST(SyscallFaultsE2E, ConnectInterruptedBySignalIsWaitedForNotMadeAgain) {
     ASSERT_TRUE(run.addon.start(cmd, run.dir.path(), run.dir.file("stdout.txt"), run.dir.file("stderr.txt")));
 
     const pid_t pid = run.addon.pid();
-    ASSERT_TRUE(wait_until([pid] { return current_syscall(pid) == SYS_connect; }, startup_timeout_ms()))
-        << "the program never waited in connect";
+    // Looked at often: the connect waits about a second before it tries again.
+    ASSERT_TRUE(await_true([pid] { return current_syscall(pid) == SYS_connect; }, "the program to wait in connect",
+                           startup_timeout_ms(), 2));
     run.addon.signal(SIGUSR1);
-    ASSERT_TRUE(wait_until([&run] { return run.err().find("connect interrupted") != std::string::npos; }, 2000))
-        << "the signal did not interrupt the connect";
+    ASSERT_TRUE(await_true([&run] { return run.err().find("connect interrupted") != std::string::npos; },
+                           "the signal to interrupt the connect", reply_limit_ms(), 2));
     sim.make_room();
 
     const int link = accept_within(sim.fd, startup_timeout_ms());

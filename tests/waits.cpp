@@ -57,11 +57,11 @@ bool await_closed(SimPeer& sim, const std::string& what, int limit_ms) {
     return false;
 }
 
-bool await_true(const std::function<bool()>& done, const std::string& what, int limit_ms) {
+bool await_true(const std::function<bool()>& done, const std::string& what, int limit_ms, int every_ms) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
     while (std::chrono::steady_clock::now() < until) {
         if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(every_ms));
     }
     if (done()) return true;
     ADD_FAILURE() << "waited for " << what << limit_text(limit_ms) << ": it did not come";

@@ -43,8 +43,9 @@ std::optional<Bytes> await_packet(SimPeer& sim, const std::string& what, int lim
 bool await_connection(SimPeer& sim, const std::string& what, int limit_ms = startup_timeout_ms());
 // The other side closing the link; packets still arriving are dropped.
 bool await_closed(SimPeer& sim, const std::string& what, int limit_ms = startup_timeout_ms());
-// `done` holding, looked at every 100 ms (a screen, a file).
-bool await_true(const std::function<bool()>& done, const std::string& what, int limit_ms = reply_limit_ms());
+// `done` holding, looked at every `every_ms` (a screen, a file, /proc).
+bool await_true(const std::function<bool()>& done, const std::string& what, int limit_ms = reply_limit_ms(),
+                int every_ms = 100);
 // A process's exit status.
 std::optional<int> await_exit(ChildProcess& process, const std::string& what, int limit_ms = startup_timeout_ms());
 
