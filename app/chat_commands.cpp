@@ -21,6 +21,10 @@ constexpr std::size_t R1_TAKEN = 3;
 constexpr std::size_t R0_TAKEN = 3;
 constexpr std::size_t WEB_TAKEN = 5;
 
+// What may follow a caret at TextStart and is passed over with it: the colour
+// codes ^0 to ^9 and the code-page escapes the simulator puts before a text.
+constexpr const char* SKIPPED_ESCAPES = "0123456789LGCJETBHSK";
+
 constexpr const char* FACEBOOK_HEAD = "/msg ^3>> ^7Our facebook is: ^7";
 constexpr const char* LIGHT_HEAD = "/msg ";
 constexpr const char* WEB_HEAD = "/msg ^3>> ^7Web page: ^7";
@@ -56,6 +60,19 @@ long command_position(const char* frase) {
     if (bang == nullptr || mark == nullptr) return -1;
     if (bang != mark + 2) return -1;
     return static_cast<long>(bang - frase);
+}
+
+// Where the typed text starts in a line as the simulator lays out a player's
+// chat: the name, " : ", an escape such as "^L" and the text at TextStart.
+// One colour code or code-page escape right at TextStart is passed over, so
+// that a layout that points at the escape finds the command too. -1 when
+// TextStart lies past the end of the text.
+long typed_text_position(const char* frase, std::size_t text_start) {
+    const std::size_t len = std::strlen(frase);
+    if (text_start >= len) return -1;
+    std::size_t at = text_start;
+    if (frase[at] == '^' && frase[at + 1] != '\0' && std::strchr(SKIPPED_ESCAPES, frase[at + 1]) != nullptr) at += 2;
+    return static_cast<long>(at);
 }
 
 // Up to `taken` characters from `from`, fewer where the text ends sooner.
@@ -97,6 +114,52 @@ void delete_info_buttons(CInSim& insim) {
     }
 }
 
+// Compares the words with the text from `command` on, each on its own (they
+// differ within their first three characters, so at most one matches), and
+// sends the reaction of the one that matches. False when none does.
+bool react_to_command(const char* command, const Settings& settings, CInSim& insim, const LightTiming& timing) {
+    bool matched = false;
+    char cmd_ts[FB_TAKEN + 1];
+    take_piece(cmd_ts, command, FB_TAKEN);
+    if (std::strcmp(cmd_ts, "!fb") == 0) {
+        IS_MST mst_ts;
+        send_chat_line(insim, mst_ts, FACEBOOK_HEAD, settings.facebook_text);
+        matched = true;
+    }
+
+    char cmd_luz[LUZ_TAKEN + 1];
+    take_piece(cmd_luz, command, LUZ_TAKEN);
+    if (std::strcmp(cmd_luz, "!luz") == 0) {
+        IS_MST mst_luz;
+        send_chat_line(insim, mst_luz, LIGHT_HEAD, settings.light_message);
+        run_start_light(insim, timing);
+        matched = true;
+    }
+
+    char cmd_q1[R1_TAKEN + 1];
+    take_piece(cmd_q1, command, R1_TAKEN);
+    if (std::strcmp(cmd_q1, "!r1") == 0) {
+        show_info_buttons(insim, settings);
+        matched = true;
+    }
+
+    char cmd_q0[R0_TAKEN + 1];
+    take_piece(cmd_q0, command, R0_TAKEN);
+    if (std::strcmp(cmd_q0, "!r0") == 0) {
+        delete_info_buttons(insim);
+        matched = true;
+    }
+
+    char cmd_site[WEB_TAKEN + 1];
+    take_piece(cmd_site, command, WEB_TAKEN);
+    if (std::strcmp(cmd_site, "!web") == 0) {
+        IS_MST mst_site;
+        send_chat_line(insim, mst_site, WEB_HEAD, settings.web_text);
+        matched = true;
+    }
+    return matched;
+}
+
 }  // namespace
 
 void handle_chat_message(const Settings& settings, CInSim& insim, const LightTiming& timing) {
@@ -106,41 +169,14 @@ void handle_chat_message(const Settings& settings, CInSim& insim, const LightTim
     char frase[MAX_MESSAGE_LEN + 1];
     if (!take_message_text(packet, frase)) return;
     // A line that no player typed.
-    if (packet[offsetof(IS_MSO, TextStart)] == 0) return;
+    const std::size_t text_start = packet[offsetof(IS_MSO, TextStart)];
+    if (text_start == 0) return;
 
+    // The first rule, "!" two places after the first caret or capital L,
+    // keeps every line it ever took. Only a line it finds no command in is
+    // read again from TextStart, so no line gets two reactions.
     const long p = command_position(frase);
-    if (p < 0) return;
-    const char* command = frase + p;
-
-    // Each word is tested on its own; they differ within their first three
-    // characters, so at most one matches.
-    char cmd_ts[FB_TAKEN + 1];
-    take_piece(cmd_ts, command, FB_TAKEN);
-    if (std::strcmp(cmd_ts, "!fb") == 0) {
-        IS_MST mst_ts;
-        send_chat_line(insim, mst_ts, FACEBOOK_HEAD, settings.facebook_text);
-    }
-
-    char cmd_luz[LUZ_TAKEN + 1];
-    take_piece(cmd_luz, command, LUZ_TAKEN);
-    if (std::strcmp(cmd_luz, "!luz") == 0) {
-        IS_MST mst_luz;
-        send_chat_line(insim, mst_luz, LIGHT_HEAD, settings.light_message);
-        run_start_light(insim, timing);
-    }
-
-    char cmd_q1[R1_TAKEN + 1];
-    take_piece(cmd_q1, command, R1_TAKEN);
-    if (std::strcmp(cmd_q1, "!r1") == 0) show_info_buttons(insim, settings);
-
-    char cmd_q0[R0_TAKEN + 1];
-    take_piece(cmd_q0, command, R0_TAKEN);
-    if (std::strcmp(cmd_q0, "!r0") == 0) delete_info_buttons(insim);
-
-    char cmd_site[WEB_TAKEN + 1];
-    take_piece(cmd_site, command, WEB_TAKEN);
-    if (std::strcmp(cmd_site, "!web") == 0) {
-        IS_MST mst_site;
-        send_chat_line(insim, mst_site, WEB_HEAD, settings.web_text);
-    }
+    if (p >= 0 && react_to_command(frase + p, settings, insim, timing)) return;
+    const long typed = typed_text_position(frase, text_start);
+    if (typed >= 0) react_to_command(frase + typed, settings, insim, timing);
 }

@@ -1,6 +1,8 @@
 // The chat commands that any player may type: "!fb" and "!web" post the
 // operator's texts, "!r1" shows the five info buttons and "!r0" deletes them,
-// "!luz" posts its line and runs the start light.
+// "!luz" posts its line and runs the start light. A line is a command when
+// its first "!" stands two places after its first caret or capital L, or,
+// failing that, when the typed text from TextStart on begins with a command.
 #pragma once
 
 #include "cinsim.h"

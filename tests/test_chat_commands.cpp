@@ -97,7 +97,9 @@ struct RecognitionCase {
     const char* why;
 };
 
-TEST_F(ChatCommands, RecognisesACommandOnlyTwoPlacesAfterTheFirstCaretOrCapitalL) {
+// The first rule. In these rows TextStart points where no command begins, so
+// only the first rule can take the line.
+TEST_F(ChatCommands, RecognisesACommandTwoPlacesAfterTheFirstCaretOrCapitalL) {
     const RecognitionCase cases[] = {
         {"^x!luz", 2, "!luz", "caret at 0, one character, the command at 2"},
         {"^x!fb", 2, "!fb", "facebook"},
@@ -127,12 +129,66 @@ TEST_F(ChatCommands, RecognisesACommandOnlyTwoPlacesAfterTheFirstCaretOrCapitalL
         {"^7Driver ^7: !luz", 12, "none", "a colour code and a name before the command"},
         {"^x!go !fb", 2, "none", "the first ! starts no command word, a later one does not count"},
         {"abc !fb", 2, "none", "neither caret nor capital L"},
-        {"lx!fb", 2, "none", "a small l is not a capital L"},
+        {"lx!fb", 1, "none", "a small l is not a capital L (TextStart at x!fb)"},
         {"!fb", 2, "none", "a ! at position 0"},
-        {"!L!fb", 2, "none", "a ! at position 0, even with a caret set member after it"},
+        {"!L!fb", 1, "none", "a ! at position 0, even with a caret set member after it (TextStart at L!fb)"},
         {"^x!fb", 0, "none", "TextStart 0: a line no player typed"},
         {"^x!luz", 0, "none", "TextStart 0 whatever the text"},
         {"^x!fb", 200, "!fb", "the text is read from Msg's first byte, whatever TextStart says"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(react_to(sim_packets::mso(c.text, c.text_start)), c.reaction)
+            << "text \"" << c.text << "\", TextStart " << int(c.text_start) << ": " << c.why;
+    }
+}
+
+// Player lines as the simulator lays them out: the name without its colour
+// codes (code-page escapes and "^^" for a caret kept), " : ", the message's
+// code-page escape, then the typed text at TextStart.
+TEST_F(ChatCommands, RecognisesACommandAtTheStartOfTheTypedText) {
+    const RecognitionCase cases[] = {
+        {"Mara : ^L!fb", 9, "!fb", "a plain name; the first rule takes it too, and it reacts once"},
+        {"Paolo : ^L!fb", 10, "!fb", "another plain name"},
+        {"Luis : ^L!fb", 9, "!fb", "a capital L in the name"},
+        {"^E\xA3ukasz : ^L!fb", 13, "!fb", "a letter with its code-page escape in the name"},
+        {"Ana! : ^L!fb", 9, "!fb", "a ! in the name"},
+        {"Bob^^ : ^L!fb", 10, "!fb", "a caret in the name, written ^^"},
+        {"Mara : !fb", 7, "!fb", "the layout without ^L"},
+        {"Luis : ^E!luz", 9, "!luz", "a message escaped with ^E"},
+        {"Luis : ^L!luz", 9, "!luz", "the light"},
+        {"Luis : ^L!r1", 9, "!r1", "show the info buttons"},
+        {"Luis : ^L!r0", 9, "!r0", "delete the info buttons"},
+        {"Luis : ^L!web", 9, "!web", "web, with nothing after it"},
+        {"Luis : ^L!fb please", 9, "!fb", "characters after !fb are ignored"},
+        {"Luis : ^L!r10", 9, "!r1", "characters after !r1 are ignored"},
+        {"Luis : ^L!fb", 7, "!fb", "a code-page escape right at TextStart is passed over"},
+        {"Luis : ^1!luz", 7, "!luz", "a colour code right at TextStart is passed over"},
+        {"Lu!x : ^L!fb", 9, "!fb", "the first rule finds no word at its !, the typed text holds one"},
+        {"^x!r1 : ^L!r0", 10, "!r1", "the first rule keeps the lines it takes, with its own reaction"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(react_to(sim_packets::mso(c.text, c.text_start)), c.reaction)
+            << "text \"" << c.text << "\", TextStart " << int(c.text_start) << ": " << c.why;
+    }
+}
+
+// Lines with a player's name in them that stay ignored.
+TEST_F(ChatCommands, IgnoresTypedTextThatDoesNotBeginWithACommand) {
+    const RecognitionCase cases[] = {
+        {"Luis : ^L!web now", 9, "none", "!web with text after it"},
+        {"Luis : ^L!LUZ", 9, "none", "capitals differ"},
+        {"Luis : ^L!Fb", 9, "none", "capitals differ"},
+        {"Luis : ^L!lu", 9, "none", "!lu is not !luz"},
+        {"Luis : ^L!r2", 9, "none", "!r followed by a digit other than 0 and 1"},
+        {"Luis : ^L!fb", 40, "none", "TextStart past the end of the text"},
+        {"Luis : ^L!fb", 12, "none", "TextStart right at the end of the text"},
+        {"Luis : ^L!fb", 0, "none", "TextStart 0: a line no player typed"},
+        {"Luis : ^L^L!fb", 7, "none", "only one escape is passed over"},
+        {"Luis : ^x!fb", 7, "none", "a caret and a letter that is no escape are not passed over"},
+        {"Luis : hi !fb", 7, "none", "the command must begin the typed text"},
+        {"Luis : ^L !fb", 9, "none", "a blank before the command"},
+        {"Luis : ^Lhi", 9, "none", "no command at all"},
+        {"Luis : ^L!", 9, "none", "a lone !"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(react_to(sim_packets::mso(c.text, c.text_start)), c.reaction)

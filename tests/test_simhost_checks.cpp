@@ -175,9 +175,14 @@ TEST(StandIn, APlayerJoinsAndTypesACommand) {
 
     ASSERT_FALSE(h.stand_in.say("Mara", "!luz", 20).has_value());
     ASSERT_EQ(h.sent.size(), 2u);
-    // IS_MSO from UCID 1: Msg "^8!luz", TextStart 2, so the first "!" stands
-    // two places after the first caret.
-    EXPECT_EQ(to_hex(h.sent[1]), to_hex(from_hex("10 0B 00 00 01 00 01 02 5E 38 21 6C 75 7A 00 00")));
+    // IS_MSO from UCID 1 as the simulator lays out a player's line: UserType 2
+    // (the text begins with the prefix), TextStart 9, Msg "Mara : ^L!luz".
+    EXPECT_EQ(to_hex(h.sent[1]), to_hex(from_hex("18 0B 00 00 01 00 02 09 4D 61 72 61 20 3A 20 5E 4C 21 6C 75 7A 00 00 00")));
+
+    // An ordinary line: UserType 1.
+    ASSERT_FALSE(h.stand_in.say("Mara", "hi", 30).has_value());
+    ASSERT_EQ(h.sent.size(), 3u);
+    EXPECT_EQ(to_hex(h.sent[2]), to_hex(from_hex("14 0B 00 00 01 00 01 09 4D 61 72 61 20 3A 20 5E 4C 68 69 00")));
 }
 
 TEST(StandIn, PlayerActionsThatCannotBeDone) {
@@ -221,23 +226,38 @@ TEST(StandIn, FillerPacketsEverySecondSizedLikeCarInformation) {
 
 struct LayoutCase {
     const char* layout;
+    const char* name;
     const char* msg;
     int text_start;
+    const char* why;
 };
 
 TEST(ChatLayout, PlacesNameAndText) {
     const LayoutCase cases[] = {
-        {"^8{text}", "^8!luz", 2},
-        {"{name} ^8{text}", "Mara ^8!luz", 7},
-        {"^7{name}^8: {text}", "^7Mara^8: !luz", 10},
-        {"{text}", "!luz", 0},
-        {"{name}: no text", "Mara: no text", 13},
+        {SIMULATOR_SAY_LAYOUT, "Mara", "Mara : ^L!luz", 9, "the default: the simulator's player line"},
+        {SIMULATOR_SAY_LAYOUT, "Luis", "Luis : ^L!luz", 9, "a capital L in the name stays"},
+        {SIMULATOR_SAY_LAYOUT, "^1Lu^7is", "Luis : ^L!luz", 9, "colour codes leave the name"},
+        {SIMULATOR_SAY_LAYOUT, "^E\xA3ukasz", "^E\xA3ukasz : ^L!luz", 13, "a code-page escape stays"},
+        {SIMULATOR_SAY_LAYOUT, "Bob^^", "Bob^^ : ^L!luz", 10, "an escaped caret stays"},
+        {SIMULATOR_SAY_LAYOUT, "^^1x", "^^1x : ^L!luz", 9, "the 1 after an escaped caret is no colour code"},
+        {SIMULATOR_SAY_LAYOUT, "Ana!", "Ana! : ^L!luz", 9, "a ! in the name stays"},
+        {"^8{text}", "Mara", "^8!luz", 2, "the old layout, without the name"},
+        {"{name} ^8{text}", "Mara", "Mara ^8!luz", 7, "name and text"},
+        {"^7{name}^8: {text}", "Mara", "^7Mara^8: !luz", 10, "the layout's own colour codes stay"},
+        {"{text}", "Mara", "!luz", 0, "the text alone"},
+        {"{name}: no text", "Mara", "Mara: no text", 13, "no text: TextStart at the end"},
     };
     for (const auto& c : cases) {
-        const ChatLayout line = lay_out_chat(c.layout, "Mara", "!luz");
-        EXPECT_EQ(line.msg, c.msg) << c.layout;
-        EXPECT_EQ(line.text_start, c.text_start) << c.layout;
+        const ChatLayout line = lay_out_chat(c.layout, c.name, "!luz");
+        EXPECT_EQ(line.msg, c.msg) << c.layout << " with " << c.name << ": " << c.why;
+        EXPECT_EQ(line.text_start, c.text_start) << c.layout << " with " << c.name << ": " << c.why;
     }
+}
+
+TEST(ChatLayout, UserTypeTellsPrefixedLinesApart) {
+    EXPECT_EQ(user_type_of("!luz"), 2) << "a line that begins with the command prefix";
+    EXPECT_EQ(user_type_of("hello !luz"), 1) << "an ordinary line, whatever follows";
+    EXPECT_EQ(user_type_of(""), 1) << "an empty line";
 }
 
 struct CommandCase {

@@ -1,7 +1,9 @@
-// One real run of the stand-in with the real add-on: a player joins, asks for
-// the info buttons and starts the light; the picture taken while the light is
-// green must show the lamps, the frame and the welcome panel where they
-// belong, and the one taken after the light only what is left of it.
+// One real run of the stand-in with the real add-on, its chat laid out as the
+// simulator lays out player lines ("Luis : ^L!r1"): Luis asks for the info
+// buttons, Mara starts the light; the picture taken while the light is green
+// must show the lamps, the frame and the welcome panel where they belong, and
+// the one taken after the light only what is left of it. Then Luis, whose
+// name holds a capital L, starts the light too.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -46,16 +48,16 @@ TEST(SimhostRun, ScriptedLightIsGreenInThePicture) {
     // 14.3-16.0 s to 19.3-21.0 s, so 17.6 s is green whatever delay is drawn,
     // and at 22.6 s the light has been deleted.
     dir.write("run.script",
-              "wait 500\njoin Mara\nwait 1000\nsay Mara !r1\nwait 500\nsay Mara !luz\n"
+              "wait 300\njoin Mara\nwait 100\njoin Luis\nwait 1100\nsay Luis !r1\nwait 500\nsay Mara !luz\n"
               "wait 15600\nsnapshot " + dir.file("green.svg") + "\nwait 5000\nsnapshot " + dir.file("after.svg") +
-              "\nquit\n");
+              "\nsay Luis !luz\nwait 1000\nsnapshot " + dir.file("luis.svg") + "\nquit\n");
     const char* bin = std::getenv("VISTRELLE_BIN");
     ChildProcess simhost;
     ASSERT_TRUE(simhost.start({SIMHOST_BIN, "--no-view", "--port", "0", "--run",
                                bin != nullptr && *bin != '\0' ? bin : VISTRELLE_DEFAULT_BIN, "--settings",
                                dir.file("settings.txt"), "--script", dir.file("run.script")},
                               dir.path(), dir.file("out.txt"), dir.file("err.txt")));
-    const auto status = await_exit(simhost, "the end of the stand-in's scripted run", script_limit_ms(22600));
+    const auto status = await_exit(simhost, "the end of the stand-in's scripted run", script_limit_ms(23600));
     ASSERT_TRUE(status.has_value());
     const std::string out = dir.read("out.txt");
     EXPECT_EQ(*status, 0) << out << dir.read("err.txt");
@@ -100,6 +102,13 @@ TEST(SimhostRun, ScriptedLightIsGreenInThePicture) {
     for (int id = 2; id <= 10; ++id) EXPECT_EQ(button_in(after, id), "") << "ClickID " << id << " is deleted";
     for (int id = 11; id <= 12; ++id) EXPECT_NE(button_in(after, id), "") << "info button " << id << " stays";
     for (int id = 50; id <= 61; ++id) EXPECT_NE(button_in(after, id), "") << "welcome button " << id << " stays";
+
+    // Luis's light: its chat line, then black lamps and a red one.
+    const std::string luis = dir.read("luis.svg");
+    ASSERT_FALSE(luis.empty()) << out;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(button_in(luis, 7 + i).find(coloured("#000000", BULLET)), std::string::npos) << "lamp " << i + 1;
+    EXPECT_NE(button_in(luis, 10).find(coloured("#ff3b30", BULLET)), std::string::npos) << "lamp 4";
 }
 
 }  // namespace

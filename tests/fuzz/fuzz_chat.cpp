@@ -12,7 +12,10 @@
 // here from the rules: the text is Msg up to its first zero byte and never
 // past Size; nothing when TextStart is 0; the first "!" must stand two places
 // after the first "^" or "L"; "!fb", "!luz", "!r1", "!r0" compare 3, 4, 3, 3
-// characters and "!web" 5.
+// characters and "!web" 5. When that finds no word, the text from TextStart
+// on is compared the same way, after one colour code or code-page escape
+// ("^" and one of 0-9 L G C J E T B H S K) at TextStart is passed over; a
+// TextStart past the end finds nothing.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -63,20 +66,30 @@ const Settings& settings() {
 
 enum class Reaction { none, fb, luz, r1, r0, web };
 
-Reaction expected_reaction(const std::uint8_t* p, std::size_t size) {
-    if (size < 8 || p[7] == 0) return Reaction::none;
-    std::string text;
-    for (std::size_t i = 8; i < size && p[i] != 0; ++i) text += static_cast<char>(p[i]);
-    const std::size_t bang = text.find('!');
-    const std::size_t mark = text.find_first_of("^L");
-    if (bang == std::string::npos || mark == std::string::npos || bang != mark + 2) return Reaction::none;
-    const std::string cmd = text.substr(bang);
+Reaction word_at(const std::string& cmd) {
     if (cmd.compare(0, 3, "!fb") == 0 && cmd.size() >= 3) return Reaction::fb;
     if (cmd.compare(0, 4, "!luz") == 0 && cmd.size() >= 4) return Reaction::luz;
     if (cmd.compare(0, 3, "!r1") == 0 && cmd.size() >= 3) return Reaction::r1;
     if (cmd.compare(0, 3, "!r0") == 0 && cmd.size() >= 3) return Reaction::r0;
     if (cmd == "!web") return Reaction::web;
     return Reaction::none;
+}
+
+Reaction expected_reaction(const std::uint8_t* p, std::size_t size) {
+    if (size < 8 || p[7] == 0) return Reaction::none;
+    std::string text;
+    for (std::size_t i = 8; i < size && p[i] != 0; ++i) text += static_cast<char>(p[i]);
+    const std::size_t bang = text.find('!');
+    const std::size_t mark = text.find_first_of("^L");
+    if (bang != std::string::npos && mark != std::string::npos && bang == mark + 2) {
+        const Reaction first = word_at(text.substr(bang));
+        if (first != Reaction::none) return first;
+    }
+    std::size_t start = p[7];
+    if (start >= text.size()) return Reaction::none;
+    const std::string escapes = "0123456789LGCJETBHSK";
+    if (text[start] == '^' && start + 1 < text.size() && escapes.find(text[start + 1]) != std::string::npos) start += 2;
+    return word_at(text.substr(start));
 }
 
 std::vector<Packet> sent_packets(int fd) {

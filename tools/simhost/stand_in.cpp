@@ -38,12 +38,31 @@ ChatLayout lay_out_chat(const std::string& layout, const std::string& name, cons
         before = layout.substr(0, at);
         after = layout.substr(at + text_mark.size());
     }
-    replace_all(before, "{name}", name);
-    replace_all(after, "{name}", name);
+    const std::string shown_name = name_without_colours(name);
+    replace_all(before, "{name}", shown_name);
+    replace_all(after, "{name}", shown_name);
     // TextStart is one byte: a name part longer than that cannot be pointed past.
     const std::size_t start = before.size() < 255 ? before.size() : 255;
     return {before + (at != std::string::npos ? text : "") + after, static_cast<std::uint8_t>(start)};
 }
+
+std::string name_without_colours(const std::string& name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const bool escape = name[i] == '^' && i + 1 < name.size();
+        if (escape && name[i + 1] >= '0' && name[i + 1] <= '9') {
+            ++i;  // a colour code: both bytes go
+        } else if (escape) {
+            out += name.substr(i, 2);  // "^^" or a code-page escape: kept whole, so "^^1" keeps its 1
+            ++i;
+        } else {
+            out += name[i];
+        }
+    }
+    return out;
+}
+
+std::uint8_t user_type_of(const std::string& text) { return !text.empty() && text[0] == '!' ? 2 : 1; }
 
 StandIn::StandIn(StandInOptions options, Sender send) : options_(std::move(options)), send_(std::move(send)) {
     car_info_on_ = options_.car_info;
@@ -214,7 +233,7 @@ std::optional<std::string> StandIn::say(const std::string& name, const std::stri
     if (player == players_.end()) return "no player " + name + " (join first)";
     const ChatLayout line = lay_out_chat(options_.say_layout, name, text);
     if (!connected_) return std::string("no add-on connected");
-    send(sim_packets::mso(line.msg, line.text_start, player->second, 0, 1));
+    send(sim_packets::mso(line.msg, line.text_start, player->second, 0, user_type_of(text)));
     screen_.add_chat("^7" + name + "^8: " + line.msg.substr(line.text_start));
     event(name + " says \"" + plain_text(text) + "\"");
     return std::nullopt;

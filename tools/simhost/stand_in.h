@@ -18,6 +18,11 @@
 
 using Millis = long long;
 
+// How the simulator lays out a player's chat line when colours are not
+// kept: the name without its colour codes, " : ", the code-page escape of a
+// Latin text, then the typed text.
+inline const char* const SIMULATOR_SAY_LAYOUT = "{name} : ^L{text}";
+
 struct StandInOptions {
     std::string version = "0.7F";         // Version text of IS_VER (8 bytes at most)
     std::uint16_t insim_version = 9;      // InSimVer of IS_VER
@@ -26,9 +31,10 @@ struct StandInOptions {
     bool car_info = false;                // send filler packets from the start
     Millis car_info_every = 1000;
     std::uint8_t car_info_type = 38;      // a type the add-on lets pass
-    // How `say NAME TEXT` lays out Msg: {name} and {text} are replaced, and
-    // TextStart is where {text} lands.
-    std::string say_layout = "^8{text}";
+    // How `say NAME TEXT` lays out Msg: {name} becomes the name without its
+    // colour codes, {text} the typed text, and TextStart is where {text}
+    // lands. The default is the layout of the simulator's own player lines.
+    std::string say_layout = SIMULATOR_SAY_LAYOUT;
 };
 
 // The Msg bytes and TextStart that `layout` gives for one line.
@@ -37,6 +43,15 @@ struct ChatLayout {
     std::uint8_t text_start;
 };
 ChatLayout lay_out_chat(const std::string& layout, const std::string& name, const std::string& text);
+
+// `name` as the simulator writes it into a chat line: its colour codes (a
+// caret and a digit) dropped, everything else kept as written, code-page
+// escapes such as "^E" and an escaped caret "^^" included.
+std::string name_without_colours(const std::string& name);
+
+// UserType of a chat line: 2 when the typed text begins with the command
+// prefix "!", 1 for an ordinary line.
+std::uint8_t user_type_of(const std::string& text);
 
 class StandIn {
 public:
