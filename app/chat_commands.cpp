@@ -12,15 +12,6 @@ namespace {
 constexpr std::size_t MSO_HEADER_SIZE = offsetof(IS_MSO, Msg);
 constexpr std::size_t MAX_MESSAGE_LEN = sizeof(IS_MSO) - MSO_HEADER_SIZE;
 
-// How many characters from the first "!" on are compared with each word.
-// "!web" takes one more than its own length, so it counts only when the
-// message ends right after it; the others count whatever follows them.
-constexpr std::size_t FB_TAKEN = 3;
-constexpr std::size_t LUZ_TAKEN = 4;
-constexpr std::size_t R1_TAKEN = 3;
-constexpr std::size_t R0_TAKEN = 3;
-constexpr std::size_t WEB_TAKEN = 5;
-
 // What may follow a caret at TextStart and is passed over with it: the colour
 // codes ^0 to ^9 and the code-page escapes the simulator puts before a text.
 constexpr const char* SKIPPED_ESCAPES = "0123456789LGCJETBHSK";
@@ -90,7 +81,20 @@ void send_chat_line(CInSim& insim, IS_MST& record, const char* head, const char*
     insim.write_packet(&record);
 }
 
-void show_info_buttons(CInSim& insim, const Settings& settings) {
+// Every reaction has this shape, so that one table holds them all; each
+// takes from the settings and the timing what it needs.
+void post_facebook_line(CInSim& insim, const Settings& settings, const LightTiming&) {
+    IS_MST mst_ts;  // the !fb line
+    send_chat_line(insim, mst_ts, FACEBOOK_HEAD, settings.facebook_text);
+}
+
+void post_light_line_and_run_light(CInSim& insim, const Settings& settings, const LightTiming& timing) {
+    IS_MST mst_luz;  // the !luz line, sent before the light's first button
+    send_chat_line(insim, mst_luz, LIGHT_HEAD, settings.light_message);
+    run_start_light(insim, timing);
+}
+
+void show_info_buttons(CInSim& insim, const Settings& settings, const LightTiming&) {
     const char* const texts[INFO_COUNT] = {settings.info_line_1, settings.info_line_2, settings.info_line_3,
                                            settings.info_line_4, settings.info_line_5};
     IS_BTN Btn_q1 = make_button_record({INFO_FIRST_ID, ISB_LIGHT, INFO_LEFT, INFO_FIRST_TOP, INFO_WIDTH, INFO_HEIGHT});
@@ -106,7 +110,7 @@ void show_info_buttons(CInSim& insim, const Settings& settings) {
 }
 
 // Deleted whether or not they are shown: nothing here remembers.
-void delete_info_buttons(CInSim& insim) {
+void delete_info_buttons(CInSim& insim, const Settings&, const LightTiming&) {
     IS_BFN Bfn_q0 = make_deletion_record();
     for (int i = 0; i < INFO_COUNT; ++i) {
         Bfn_q0.ClickID = static_cast<std::uint8_t>(INFO_FIRST_ID + i);
@@ -114,47 +118,45 @@ void delete_info_buttons(CInSim& insim) {
     }
 }
 
-// Compares the words with the text from `command` on, each on its own (they
-// differ within their first three characters, so at most one matches), and
-// sends the reaction of the one that matches. False when none does.
+void post_web_line(CInSim& insim, const Settings& settings, const LightTiming&) {
+    IS_MST mst_site;  // the !web line
+    send_chat_line(insim, mst_site, WEB_HEAD, settings.web_text);
+}
+
+struct ChatCommand {
+    const char* word;
+    // Characters from the "!" on that are compared with the word: its own
+    // length when anything may follow it, one more when the message must end
+    // right after it.
+    std::size_t taken;
+    void (*react)(CInSim& insim, const Settings& settings, const LightTiming& timing);
+};
+
+// Tested in this order, each whatever the others gave. The words differ
+// within their first three characters, so at most one matches.
+constexpr ChatCommand COMMANDS[] = {
+    {"!fb", 3, post_facebook_line},
+    {"!luz", 4, post_light_line_and_run_light},
+    {"!r1", 3, show_info_buttons},
+    {"!r0", 3, delete_info_buttons},
+    {"!web", 5, post_web_line},  // counts only when nothing follows it
+};
+
+constexpr std::size_t longest_taken() {
+    std::size_t longest = 0;
+    for (const ChatCommand& row : COMMANDS) longest = row.taken > longest ? row.taken : longest;
+    return longest;
+}
+
+// Compares every word of the table with the text from `command` on and sends
+// the reaction of the one that matches. False when none does.
 bool react_to_command(const char* command, const Settings& settings, CInSim& insim, const LightTiming& timing) {
     bool matched = false;
-    char cmd_ts[FB_TAKEN + 1];
-    take_piece(cmd_ts, command, FB_TAKEN);
-    if (std::strcmp(cmd_ts, "!fb") == 0) {
-        IS_MST mst_ts;
-        send_chat_line(insim, mst_ts, FACEBOOK_HEAD, settings.facebook_text);
-        matched = true;
-    }
-
-    char cmd_luz[LUZ_TAKEN + 1];
-    take_piece(cmd_luz, command, LUZ_TAKEN);
-    if (std::strcmp(cmd_luz, "!luz") == 0) {
-        IS_MST mst_luz;
-        send_chat_line(insim, mst_luz, LIGHT_HEAD, settings.light_message);
-        run_start_light(insim, timing);
-        matched = true;
-    }
-
-    char cmd_q1[R1_TAKEN + 1];
-    take_piece(cmd_q1, command, R1_TAKEN);
-    if (std::strcmp(cmd_q1, "!r1") == 0) {
-        show_info_buttons(insim, settings);
-        matched = true;
-    }
-
-    char cmd_q0[R0_TAKEN + 1];
-    take_piece(cmd_q0, command, R0_TAKEN);
-    if (std::strcmp(cmd_q0, "!r0") == 0) {
-        delete_info_buttons(insim);
-        matched = true;
-    }
-
-    char cmd_site[WEB_TAKEN + 1];
-    take_piece(cmd_site, command, WEB_TAKEN);
-    if (std::strcmp(cmd_site, "!web") == 0) {
-        IS_MST mst_site;
-        send_chat_line(insim, mst_site, WEB_HEAD, settings.web_text);
+    for (const ChatCommand& row : COMMANDS) {
+        char cmd_ts[longest_taken() + 1];  // the piece of the text compared with the row's word
+        take_piece(cmd_ts, command, row.taken);
+        if (std::strcmp(cmd_ts, row.word) != 0) continue;
+        row.react(insim, settings, timing);
         matched = true;
     }
     return matched;
@@ -162,19 +164,20 @@ bool react_to_command(const char* command, const Settings& settings, CInSim& ins
 
 }  // namespace
 
-void handle_chat_message(const Settings& settings, CInSim& insim, const LightTiming& timing) {
-    const unsigned char* packet = insim.packet_data();
+void handle_chat_message(const unsigned char* packet, const Settings& settings, CInSim& insim,
+                         const LightTiming& timing) {
     if (packet == nullptr || packet[1] != TYPE_MSO) return;
 
-    char frase[MAX_MESSAGE_LEN + 1];
+    char frase[MAX_MESSAGE_LEN + 1];  // the message text
     if (!take_message_text(packet, frase)) return;
     // A line that no player typed.
     const std::size_t text_start = packet[offsetof(IS_MSO, TextStart)];
     if (text_start == 0) return;
 
-    // The first rule, "!" two places after the first caret or capital L,
-    // keeps every line it ever took. Only a line it finds no command in is
-    // read again from TextStart, so no line gets two reactions.
+    // Two rules, tried in this order. The first, "!" two places after the
+    // first caret or capital L, keeps every line it ever took; only a line it
+    // finds no command in is read again from TextStart, so no line gets two
+    // reactions.
     const long p = command_position(frase);
     if (p >= 0 && react_to_command(frase + p, settings, insim, timing)) return;
     const long typed = typed_text_position(frase, text_start);

@@ -9,8 +9,10 @@
 #include "settings.h"
 #include "start_light.h"
 
-// Reads the current packet, an IS_MSO, in place and sends the reaction of the
-// command it carries, if any. A "!luz" returns only after the whole start
-// light, which waits and draws its delay through `timing`.
-void handle_chat_message(const Settings& settings, CInSim& insim,
+// Reads `packet`, the IS_MSO that the loop holds (its byte 0 the packet's
+// Size), in place and sends the reaction of the command it carries, if any;
+// no packet, or one of another type, sends nothing. A "!luz" returns only
+// after the whole start light, which waits and draws its delay through
+// `timing`.
+void handle_chat_message(const unsigned char* packet, const Settings& settings, CInSim& insim,
                          const LightTiming& timing = real_light_timing());

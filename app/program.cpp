@@ -10,12 +10,13 @@ namespace {
 
 // Reacts to one packet; every type not listed passes without reaction.
 void dispatch(CInSim& insim, const Settings& settings) {
+    const unsigned char* packet = insim.packet_data();
     switch (insim.packet_type()) {
     case TYPE_MSO:
-        handle_chat_message(settings, insim);
+        handle_chat_message(packet, settings, insim);
         break;
     case TYPE_NCN:
-        send_welcome_panel(insim.packet_data(), settings, insim);
+        send_welcome_panel(packet, settings, insim);
         break;
     default:
         break;

@@ -78,12 +78,12 @@ protected:
     // Makes `packet` current, runs the handler, and names what it sent.
     std::string react_to(const Bytes& packet, int quiet_ms = 100) {
         deliver(packet);
-        handle_chat_message(settings, insim, NO_WAIT);
+        handle_chat_message(insim.packet_data(), settings, insim, NO_WAIT);
         return reaction_of(sent_packets(quiet_ms));
     }
     std::vector<Bytes> packets_for(const std::string& text) {
         deliver(sim_packets::mso(text, 2));
-        handle_chat_message(settings, insim, NO_WAIT);
+        handle_chat_message(insim.packet_data(), settings, insim, NO_WAIT);
         return sent_packets();
     }
 
@@ -203,6 +203,15 @@ TEST_F(ChatCommands, TheTextEndsAtItsFirstZeroByte) {
         << "the command word lies past the zero byte";
 }
 
+TEST_F(ChatCommands, NoPacketOrAnotherTypeSendsNothing) {
+    handle_chat_message(nullptr, settings, insim, NO_WAIT);
+    EXPECT_EQ(reaction_of(sent_packets(50)), "none") << "no packet at all";
+    Bytes ncn_typed_fb = sim_packets::mso("^x!fb", 2);
+    ncn_typed_fb[1] = 18;
+    handle_chat_message(ncn_typed_fb.data(), settings, insim, NO_WAIT);
+    EXPECT_EQ(reaction_of(sent_packets(50)), "none") << "a packet of type 18 holding a command's bytes";
+}
+
 TEST_F(ChatCommands, ShowsTheFiveInfoButtons) {
     std::strcpy(settings.info_line_1, "abc");
     std::strcpy(settings.info_line_2, "");
@@ -284,7 +293,7 @@ TEST_F(ChatCommands, LightCommandPostsItsLineThenRunsTheWholeLight) {
     std::vector<int> pauses;
     const LightTiming recording{[&pauses](int ms) { pauses.push_back(ms); }, [] { return 1699; }};
     deliver(sim_packets::mso("^x!luz", 2));
-    handle_chat_message(settings, insim, recording);
+    handle_chat_message(insim.packet_data(), settings, insim, recording);
     const auto packets = sent_packets();
     ASSERT_EQ(packets.size(), 28u);
     EXPECT_EQ(to_hex(packets[0]), mst_hex("/msg LIGHT"));

@@ -447,7 +447,7 @@ TEST_F(ChatRoomAgainstAddOn, CommandLinesLeaveTheRoomTheCheckerReports) {
     // A caret, one character, then the command: how a typed command arrives.
     for (const char* typed : {"^1!fb", "^1!web", "^1!luz"}) {
         deliver(sim_packets::mso(typed, 2));
-        handle_chat_message(settings, insim, no_waits);
+        handle_chat_message(insim.packet_data(), settings, insim, no_waits);
         for (const std::string& line : lines_sent()) sent.push_back(line);
     }
     expect_figures_of("the !", settings, sent);

@@ -187,9 +187,9 @@ TEST_F(StartLight, TakesTheFirstInfoButtonAwayWithIt) {
     const LightTiming no_wait{[](int) {}, [] { return 0; }};
 
     deliver(sim_packets::mso("^3!r1", 2));
-    handle_chat_message(settings, insim, no_wait);
+    handle_chat_message(insim.packet_data(), settings, insim, no_wait);
     deliver(sim_packets::mso("^3!luz", 2));
-    handle_chat_message(settings, insim, no_wait);
+    handle_chat_message(insim.packet_data(), settings, insim, no_wait);
 
     const std::vector<Bytes> packets = sent_packets();
     ASSERT_EQ(packets.size(), 5u + 1u + 27u);

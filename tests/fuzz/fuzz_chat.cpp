@@ -161,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (insim->packet_type() == TYPE_MSO) {
         unsigned char* current = const_cast<unsigned char*>(insim->packet_data());
         HIDE_FROM_READS(current + s, CInSim::BUFFER_SIZE - s);
-        handle_chat_message(settings(), *insim, counting);
+        handle_chat_message(current, settings(), *insim, counting);
         SHOW_TO_READS(current + s, CInSim::BUFFER_SIZE - s);
     }
 
