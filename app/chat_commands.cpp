@@ -16,10 +16,6 @@ constexpr std::size_t MAX_MESSAGE_LEN = sizeof(IS_MSO) - MSO_HEADER_SIZE;
 // codes ^0 to ^9 and the code-page escapes the simulator puts before a text.
 constexpr const char* SKIPPED_ESCAPES = "0123456789LGCJETBHSK";
 
-constexpr const char* FACEBOOK_HEAD = "/msg ^3>> ^7Our facebook is: ^7";
-constexpr const char* LIGHT_HEAD = "/msg ";
-constexpr const char* WEB_HEAD = "/msg ^3>> ^7Web page: ^7";
-
 // The info buttons form a column at the right edge, each under the one before.
 constexpr std::uint8_t INFO_FIRST_ID = 10;
 constexpr std::uint8_t INFO_LEFT = 150;
@@ -75,22 +71,16 @@ void take_piece(char (&piece)[N], const char* from, std::size_t taken) {
     piece[n] = '\0';
 }
 
-void send_chat_line(CInSim& insim, IS_MST& record, const char* head, const char* value) {
-    record = make_chat_record();
-    write_chat_line(record, head, value);
-    insim.write_packet(&record);
-}
-
 // Every reaction has this shape, so that one table holds them all; each
 // takes from the settings and the timing what it needs.
 void post_facebook_line(CInSim& insim, const Settings& settings, const LightTiming&) {
-    IS_MST mst_ts;  // the !fb line
-    send_chat_line(insim, mst_ts, FACEBOOK_HEAD, settings.facebook_text);
+    IS_MST mst_ts = make_chat_line(FACEBOOK_REPLY, settings);
+    insim.write_packet(&mst_ts);
 }
 
 void post_light_line_and_run_light(CInSim& insim, const Settings& settings, const LightTiming& timing) {
-    IS_MST mst_luz;  // the !luz line, sent before the light's first button
-    send_chat_line(insim, mst_luz, LIGHT_HEAD, settings.light_message);
+    IS_MST mst_luz = make_chat_line(LIGHT_REPLY, settings);
+    insim.write_packet(&mst_luz);  // before the light's first button
     run_start_light(insim, timing);
 }
 
@@ -119,8 +109,8 @@ void delete_info_buttons(CInSim& insim, const Settings&, const LightTiming&) {
 }
 
 void post_web_line(CInSim& insim, const Settings& settings, const LightTiming&) {
-    IS_MST mst_site;  // the !web line
-    send_chat_line(insim, mst_site, WEB_HEAD, settings.web_text);
+    IS_MST mst_site = make_chat_line(WEB_REPLY, settings);
+    insim.write_packet(&mst_site);
 }
 
 struct ChatCommand {

@@ -1,16 +1,16 @@
 // Chat lines go out in IS_MST, whose Msg holds 63 characters and a zero byte.
 #pragma once
 
+#include "chat_texts.h"
 #include "packets.h"
+#include "settings.h"
 
-// Lines that both the start greeting and the welcome lines send.
-constexpr const char* SEPARATOR_LINE = "/msg ^3>>^7-----------------------------------------^3<<";
-constexpr const char* COMMANDS_LINE = "/msg ^1>> ^7Commands available: ^3!fb !web !luz !r1 !r0";
+// A zero-filled IS_MST record with its Size and Type set and `line` in Msg:
+// the head, then the line's setting, if any.
+IS_MST make_chat_line(const ChatLine& line, const Settings& settings);
 
-// Writes `head` followed by `value` into Msg, both as plain bytes (a "%" means
-// nothing), cut after the 63rd character and zero-terminated. Bytes after the
-// zero are left as they were.
-void write_chat_line(IS_MST& mst, const char* head, const char* value = "");
-
-// A zero-filled IS_MST record with its Size and Type set.
-IS_MST make_chat_record();
+// Writes `line` into Msg of a record that is sent again and again: the head
+// followed by the line's setting, both as plain bytes (a "%" means nothing),
+// cut after the 63rd character and zero-terminated. Bytes after the zero are
+// left as they were, so they may hold the tail of a longer line sent before.
+void rewrite_chat_line(IS_MST& mst, const ChatLine& line, const Settings& settings);

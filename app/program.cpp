@@ -37,17 +37,12 @@ void print_banner(const IS_VER& verPack) {
 }
 
 void send_greeting(CInSim& insim, const Settings& settings) {
-    IS_MST mst_inicio = make_chat_record();
-    const char* const lines[][2] = {
-        {SEPARATOR_LINE, ""},
-        {"/msg ^1>> ^7Vistrelle by ^3Orvandel Tovek ^7 is activated", ""},
-        {COMMANDS_LINE, ""},
-        {"/msg ^1>> ^7Our facebook is: ^7", settings.facebook_text},
-        {"/msg ^1>> ^7Web page: ^3", settings.web_text},
-        {SEPARATOR_LINE, ""},
-    };
-    for (const auto& line : lines) {
-        write_chat_line(mst_inicio, line[0], line[1]);
+    // One record for all six lines, cleared once: a line's zero byte may be
+    // followed by the tail of a longer line before it, which the simulator
+    // never reads.
+    IS_MST mst_inicio = make_chat_line(GREETING_LINES[0], settings);
+    for (const ChatLine& line : GREETING_LINES) {
+        rewrite_chat_line(mst_inicio, line, settings);
         insim.write_packet(&mst_inicio);
     }
 }

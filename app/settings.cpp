@@ -3,24 +3,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
-
-const SettingSlot SETTING_SLOTS[15] = {
-    {2, "host", &Settings::host},
-    {5, "port", &Settings::port},
-    {8, "admin_password", &Settings::admin_password},
-    {11, "light_message", &Settings::light_message},
-    {14, "facebook_text", &Settings::facebook_text},
-    {17, "web_text", &Settings::web_text},
-    {20, "welcome_extra_text", &Settings::welcome_extra_text},
-    {23, "info_line_1", &Settings::info_line_1},
-    {24, "info_line_2", &Settings::info_line_2},
-    {25, "info_line_3", &Settings::info_line_3},
-    {26, "info_line_4", &Settings::info_line_4},
-    {27, "info_line_5", &Settings::info_line_5},
-    {30, "server_name", &Settings::server_name},
-    {33, "panel_text_a", &Settings::panel_text_a},
-    {36, "panel_text_b", &Settings::panel_text_b},
-};
+#include <iterator>
 
 namespace {
 
@@ -64,7 +47,7 @@ Settings read_settings(std::istream& in, SettingsReport* report) {
     SettingsReport seen;
     bool failed = !in.good();
     const SettingSlot* next = SETTING_SLOTS;
-    const SettingSlot* const end = SETTING_SLOTS + 15;
+    const SettingSlot* const end = std::end(SETTING_SLOTS);
     for (int line = 1; line <= SETTINGS_LINES; ++line) {
         SettingText value = {};
         if (!failed) {

@@ -31,13 +31,31 @@ struct Settings {
     SettingText panel_text_b;
 };
 
-// The 15 used lines in file order, with their names, for tools that explain a file.
+// A used line of the file, with its setting's name, for tools that explain a file.
 struct SettingSlot {
     int line;
     const char* name;
     SettingText Settings::*field;
 };
-extern const SettingSlot SETTING_SLOTS[15];
+
+// Every used line in file order.
+inline constexpr SettingSlot SETTING_SLOTS[] = {
+    {2, "host", &Settings::host},
+    {5, "port", &Settings::port},
+    {8, "admin_password", &Settings::admin_password},
+    {11, "light_message", &Settings::light_message},
+    {14, "facebook_text", &Settings::facebook_text},
+    {17, "web_text", &Settings::web_text},
+    {20, "welcome_extra_text", &Settings::welcome_extra_text},
+    {23, "info_line_1", &Settings::info_line_1},
+    {24, "info_line_2", &Settings::info_line_2},
+    {25, "info_line_3", &Settings::info_line_3},
+    {26, "info_line_4", &Settings::info_line_4},
+    {27, "info_line_5", &Settings::info_line_5},
+    {30, "server_name", &Settings::server_name},
+    {33, "panel_text_a", &Settings::panel_text_a},
+    {36, "panel_text_b", &Settings::panel_text_b},
+};
 
 // How the reader ended: lines read whole, and where it stopped taking values.
 struct SettingsReport {

@@ -37,21 +37,6 @@ constexpr PanelButton PANEL[] = {
     {{61, ISB_DARK, 134, 1, 9, 5}, "^7", &Settings::panel_text_b},   // Btn61
 };
 
-// One welcome line: a fixed head and the setting that follows it, if any.
-struct WelcomeLine {
-    const char* head;
-    SettingText Settings::*setting;
-};
-
-constexpr WelcomeLine WELCOME_LINES[] = {
-    {SEPARATOR_LINE, nullptr},
-    {"/msg ^1>> ^7Welcome to ^3", &Settings::server_name},
-    {COMMANDS_LINE, nullptr},
-    {"/msg ^1>> ^7Our facebook is: ^3", &Settings::facebook_text},
-    {"/msg ^1>> ^7", &Settings::welcome_extra_text},
-    {SEPARATOR_LINE, nullptr},
-};
-
 bool has_player_name(const unsigned char* ncn) {
     // Bytes past the packet's Size are left over from an earlier packet.
     return ncn != nullptr && ncn[0] > NCN_PNAME_OFFSET && ncn[NCN_PNAME_OFFSET] != 0;
@@ -73,9 +58,9 @@ void send_welcome_panel(const unsigned char* packet, const Settings& settings, C
 
     // One record for all six lines; bytes after a line's zero may still hold
     // the tail of a longer line before it, which the simulator never reads.
-    IS_MST mst_2 = make_chat_record();
-    for (const WelcomeLine& line : WELCOME_LINES) {
-        write_chat_line(mst_2, line.head, line.setting != nullptr ? settings.*line.setting : "");
+    IS_MST mst_2 = make_chat_line(WELCOME_LINES[0], settings);
+    for (const ChatLine& line : WELCOME_LINES) {
+        rewrite_chat_line(mst_2, line, settings);
         insim.write_packet(&mst_2);
     }
 }

@@ -414,14 +414,14 @@ protected:
     void expect_figures_of(const std::string& where_prefix, const Settings& settings,
                            const std::vector<std::string>& sent) {
         int checked = 0;
-        for (const ChatUse& use : CHAT_USES) {
-            if (std::string(use.where).rfind(where_prefix, 0) != 0) continue;
+        for (const ChatLine& line : chat_lines_with_a_setting()) {
+            if (std::string(line.where).rfind(where_prefix, 0) != 0) continue;
             ++checked;
-            const std::string value(settings.*(use.field));
-            const std::string expected = use.head + value.substr(0, chat_room(use));
-            EXPECT_EQ(expected.size(), 63u) << use.where;
+            const std::string value(settings.*(line.setting));
+            const std::string expected = line.head + value.substr(0, chat_room(line));
+            EXPECT_EQ(expected.size(), 63u) << line.where;
             EXPECT_TRUE(std::find(sent.begin(), sent.end(), expected) != sent.end())
-                << use.where << ": the add-on sends no line \"" << expected << "\"";
+                << line.where << ": the add-on sends no line \"" << expected << "\"";
         }
         EXPECT_GT(checked, 0) << where_prefix;
     }
@@ -459,10 +459,10 @@ TEST(ChatRoom, FiguresOfEveryLine) {
         {"the !luz line", 58},   {"welcome line 2", 38},  {"welcome line 4", 32}, {"welcome line 5", 51},
     };
     std::set<std::string> seen;
-    for (const ChatUse& use : CHAT_USES) {
-        ASSERT_EQ(rooms.count(use.where), 1u) << use.where;
-        EXPECT_EQ(chat_room(use), rooms.at(use.where)) << use.where;
-        seen.insert(use.where);
+    for (const ChatLine& line : chat_lines_with_a_setting()) {
+        ASSERT_EQ(rooms.count(line.where), 1u) << line.where;
+        EXPECT_EQ(chat_room(line), rooms.at(line.where)) << line.where;
+        seen.insert(line.where);
     }
     EXPECT_EQ(seen.size(), rooms.size());
 }

@@ -183,17 +183,17 @@ private:
         const std::string text = value_of(r_.settings, slot);
         // One finding per room, naming every line that leaves it.
         std::vector<std::size_t> rooms_done;
-        for (const ChatUse& use : CHAT_USES) {
-            if (use.field != slot.field) continue;
-            const std::size_t room = chat_room(use);
+        for (const ChatLine& line : chat_lines_with_a_setting()) {
+            if (line.setting != slot.field) continue;
+            const std::size_t room = chat_room(line);
             if (text.size() <= room) continue;
             bool done = false;
             for (std::size_t r : rooms_done) done = done || r == room;
             if (done) continue;
             rooms_done.push_back(room);
             std::vector<std::string> wheres;
-            for (const ChatUse& other : CHAT_USES) {
-                if (other.field == slot.field && chat_room(other) == room) wheres.push_back(other.where);
+            for (const ChatLine& other : chat_lines_with_a_setting()) {
+                if (other.setting == slot.field && chat_room(other) == room) wheres.push_back(other.where);
             }
             add(Severity::warning, Problem::chat_cut, slot.line, slot.name,
                 std::string(slot.name) + " has " + plural(text.size(), "character") + " but " + join(wheres) +
