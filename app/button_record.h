@@ -1,5 +1,5 @@
-// Buttons go to every connection with request id 1; only their place, style
-// and text differ.
+// Buttons and their deletions go to every connection with request id 1; only
+// a button's place, style and text differ, and a deletion's ClickID.
 #pragma once
 
 #include <cstddef>
@@ -13,11 +13,10 @@ struct ButtonPlace {
     std::uint8_t left, top, width, height;
 };
 
-// A zero-filled IS_BTN for every connection at `place`, with no text. Its
-// Size is left to write_packet.
-IS_BTN make_button_record(const ButtonPlace& place);
+// A zero-filled IS_BTN for every connection at `place`, its text `text`
+// followed by `more` (never past the 240-byte field), and its Size set by the
+// size rule: ready to send.
+IS_BTN make_button_record(const ButtonPlace& place, const char* text, const char* more = "");
 
-// Copies `text` into the text field from position `at`, never past the field,
-// and returns the position after it. The record was zero-filled, so the text
-// needs no terminator of its own.
-std::size_t append_button_text(IS_BTN& button, std::size_t at, const char* text);
+// A zero-filled IS_BFN that deletes button `click_id` on every connection.
+IS_BFN make_deletion_record(std::uint8_t click_id);

@@ -74,12 +74,12 @@ void take_piece(char (&piece)[N], const char* from, std::size_t taken) {
 // Every reaction has this shape, so that one table holds them all; each
 // takes from the settings and the timing what it needs.
 void post_facebook_line(CInSim& insim, const Settings& settings, const LightTiming&) {
-    IS_MST mst_ts = make_chat_line(FACEBOOK_REPLY, settings);
+    const IS_MST mst_ts = make_chat_line(FACEBOOK_REPLY, settings);
     insim.write_packet(&mst_ts);
 }
 
 void post_light_line_and_run_light(CInSim& insim, const Settings& settings, const LightTiming& timing) {
-    IS_MST mst_luz = make_chat_line(LIGHT_REPLY, settings);
+    const IS_MST mst_luz = make_chat_line(LIGHT_REPLY, settings);
     insim.write_packet(&mst_luz);  // before the light's first button
     run_start_light(insim, timing);
 }
@@ -87,29 +87,25 @@ void post_light_line_and_run_light(CInSim& insim, const Settings& settings, cons
 void show_info_buttons(CInSim& insim, const Settings& settings, const LightTiming&) {
     const char* const texts[INFO_COUNT] = {settings.info_line_1, settings.info_line_2, settings.info_line_3,
                                            settings.info_line_4, settings.info_line_5};
-    IS_BTN Btn_q1 = make_button_record({INFO_FIRST_ID, ISB_LIGHT, INFO_LEFT, INFO_FIRST_TOP, INFO_WIDTH, INFO_HEIGHT});
     for (int i = 0; i < INFO_COUNT; ++i) {
-        Btn_q1.ClickID = static_cast<std::uint8_t>(INFO_FIRST_ID + i);
-        Btn_q1.T = static_cast<std::uint8_t>(INFO_FIRST_TOP + INFO_HEIGHT * i);
-        // A shorter text must not carry the tail of the one before into the
-        // zero bytes that the size rule sends after it.
-        std::memset(Btn_q1.Text, 0, sizeof Btn_q1.Text);
-        append_button_text(Btn_q1, 0, texts[i]);
+        const auto top = static_cast<std::uint8_t>(INFO_FIRST_TOP + INFO_HEIGHT * i);
+        // Btn_q1: one info button, each under the one before.
+        const IS_BTN Btn_q1 = make_button_record(
+            {static_cast<std::uint8_t>(INFO_FIRST_ID + i), ISB_LIGHT, INFO_LEFT, top, INFO_WIDTH, INFO_HEIGHT}, texts[i]);
         insim.write_packet(&Btn_q1);
     }
 }
 
 // Deleted whether or not they are shown: nothing here remembers.
 void delete_info_buttons(CInSim& insim, const Settings&, const LightTiming&) {
-    IS_BFN Bfn_q0 = make_deletion_record();
     for (int i = 0; i < INFO_COUNT; ++i) {
-        Bfn_q0.ClickID = static_cast<std::uint8_t>(INFO_FIRST_ID + i);
+        const IS_BFN Bfn_q0 = make_deletion_record(static_cast<std::uint8_t>(INFO_FIRST_ID + i));  // one info button's deletion
         insim.write_packet(&Bfn_q0);
     }
 }
 
 void post_web_line(CInSim& insim, const Settings& settings, const LightTiming&) {
-    IS_MST mst_site = make_chat_line(WEB_REPLY, settings);
+    const IS_MST mst_site = make_chat_line(WEB_REPLY, settings);
     insim.write_packet(&mst_site);
 }
 

@@ -39,16 +39,18 @@ struct LightButton {
 
 // The frame is a pair of light buttons on the same rectangle and the panel a
 // pair of dark ones one unit inside it; the legend sits under the frame and
-// the lamps, wider than the frame, are centred on it.
-constexpr LightButton LEGEND{2, ISB_LIGHT, BASE_LEFT, BASE_TOP + FRAME_HEIGHT, 10, 5};
-constexpr LightButton FRAME_A{3, ISB_LIGHT, BASE_LEFT, BASE_TOP, 10, FRAME_HEIGHT};
-constexpr LightButton FRAME_B{4, ISB_LIGHT, BASE_LEFT, BASE_TOP, 10, FRAME_HEIGHT};
-constexpr LightButton PANEL_A{5, ISB_DARK, BASE_LEFT + 1, BASE_TOP + 1, 8, 63};
-constexpr LightButton PANEL_B{6, ISB_DARK, BASE_LEFT + 1, BASE_TOP + 1, 8, 63};
-constexpr LightButton LAMP_1{7, TEXT_ONLY, BASE_LEFT - 14, BASE_TOP - 10, 38, 38};
-constexpr LightButton LAMP_2{8, TEXT_ONLY, BASE_LEFT - 14, BASE_TOP + 4, 38, 38};
-constexpr LightButton LAMP_3{9, TEXT_ONLY, BASE_LEFT - 14, BASE_TOP + 18, 38, 38};
-constexpr LightButton LAMP_4{10, TEXT_ONLY, BASE_LEFT - 14, BASE_TOP + 35, 38, 38};
+// the lamps, wider than the frame, are centred on it. Each button is built
+// afresh, zero-filled, every time it is sent: record Btn2 .. Btn10 after its
+// ClickID.
+constexpr LightButton LEGEND{2, ISB_LIGHT, BASE_LEFT, BASE_TOP + FRAME_HEIGHT, 10, 5};     // Btn2
+constexpr LightButton FRAME_A{3, ISB_LIGHT, BASE_LEFT, BASE_TOP, 10, FRAME_HEIGHT};        // Btn3
+constexpr LightButton FRAME_B{4, ISB_LIGHT, BASE_LEFT, BASE_TOP, 10, FRAME_HEIGHT};        // Btn4
+constexpr LightButton PANEL_A{5, ISB_DARK, BASE_LEFT + 1, BASE_TOP + 1, 8, 63};            // Btn5
+constexpr LightButton PANEL_B{6, ISB_DARK, BASE_LEFT + 1, BASE_TOP + 1, 8, 63};            // Btn6
+constexpr LightButton LAMP_1{7, TEXT_ONLY, BASE_LEFT - 14, BASE_TOP - 10, 38, 38};         // Btn7
+constexpr LightButton LAMP_2{8, TEXT_ONLY, BASE_LEFT - 14, BASE_TOP + 4, 38, 38};          // Btn8
+constexpr LightButton LAMP_3{9, TEXT_ONLY, BASE_LEFT - 14, BASE_TOP + 18, 38, 38};         // Btn9
+constexpr LightButton LAMP_4{10, TEXT_ONLY, BASE_LEFT - 14, BASE_TOP + 35, 38, 38};        // Btn10
 
 constexpr std::uint8_t FIRST_LIGHT_ID = 2;
 constexpr std::uint8_t LAST_LIGHT_ID = 10;
@@ -62,21 +64,18 @@ constexpr int GREEN_SHOWN_MS = 5000;
 
 std::uint8_t low_byte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
 
-// Each send starts from a zeroed record, so the zero bytes that the size rule
-// takes in after the text are really zero.
-void send_button(CInSim& insim, IS_BTN& record, const LightButton& button, const char* text) {
-    record = make_button_record({button.click_id, button.style, low_byte(button.left), low_byte(button.top),
-                                 button.width, button.height});
-    append_button_text(record, 0, text);
-    insim.write_packet(&record);
+void send_light_button(CInSim& insim, const LightButton& button, const char* text) {
+    const IS_BTN btn = make_button_record(
+        {button.click_id, button.style, low_byte(button.left), low_byte(button.top), button.width, button.height}, text);
+    insim.write_packet(&btn);
 }
 
-void send_frame(CInSim& insim, IS_BTN& Btn2, IS_BTN& Btn3, IS_BTN& Btn4, IS_BTN& Btn5, IS_BTN& Btn6) {
-    send_button(insim, Btn2, LEGEND, LEGEND_TEXT);
-    send_button(insim, Btn3, FRAME_A, NO_TEXT);
-    send_button(insim, Btn4, FRAME_B, NO_TEXT);
-    send_button(insim, Btn5, PANEL_A, NO_TEXT);
-    send_button(insim, Btn6, PANEL_B, NO_TEXT);
+void send_frame(CInSim& insim) {
+    send_light_button(insim, LEGEND, LEGEND_TEXT);
+    send_light_button(insim, FRAME_A, NO_TEXT);
+    send_light_button(insim, FRAME_B, NO_TEXT);
+    send_light_button(insim, PANEL_A, NO_TEXT);
+    send_light_button(insim, PANEL_B, NO_TEXT);
 }
 
 }  // namespace
@@ -101,45 +100,31 @@ int random_in_range(int low, int high, const std::function<int()>& next_random) 
     return low + next_random() % (high - low + 1);
 }
 
-IS_BFN make_deletion_record() {
-    IS_BFN bfn;
-    std::memset(&bfn, 0, sizeof bfn);
-    bfn.Size = sizeof bfn;
-    bfn.Type = TYPE_BFN;
-    bfn.ReqI = BUTTON_REQI;
-    bfn.SubT = BFN_DEL_BTN;
-    bfn.UCID = UCID_ALL;
-    return bfn;
-}
-
 void run_start_light(CInSim& insim, const LightTiming& timing) {
-    IS_BTN Btn2, Btn3, Btn4, Btn5, Btn6, Btn7, Btn8, Btn9, Btn10;
-
     // First pass: the whole light at once, three dark lamps over a red one.
-    send_frame(insim, Btn2, Btn3, Btn4, Btn5, Btn6);
-    send_button(insim, Btn7, LAMP_1, BLACK_LAMP);
-    send_button(insim, Btn8, LAMP_2, BLACK_LAMP);
-    send_button(insim, Btn9, LAMP_3, BLACK_LAMP);
-    send_button(insim, Btn10, LAMP_4, RED_LAMP);
+    send_frame(insim);
+    send_light_button(insim, LAMP_1, BLACK_LAMP);
+    send_light_button(insim, LAMP_2, BLACK_LAMP);
+    send_light_button(insim, LAMP_3, BLACK_LAMP);
+    send_light_button(insim, LAMP_4, RED_LAMP);
 
     // Second pass: the frame once more, then the lamps light one by one.
-    send_frame(insim, Btn2, Btn3, Btn4, Btn5, Btn6);
+    send_frame(insim);
     timing.pause(LIGHTS_OUT_MS);
-    send_button(insim, Btn7, LAMP_1, YELLOW_LAMP);
+    send_light_button(insim, LAMP_1, YELLOW_LAMP);
     timing.pause(YELLOW_STEP_MS);
-    send_button(insim, Btn8, LAMP_2, YELLOW_LAMP);
+    send_light_button(insim, LAMP_2, YELLOW_LAMP);
     timing.pause(YELLOW_STEP_MS);
-    send_button(insim, Btn9, LAMP_3, YELLOW_LAMP);
+    send_light_button(insim, LAMP_3, YELLOW_LAMP);
     const int d = random_in_range(GREEN_RANDOM_LOW, GREEN_RANDOM_HIGH, timing.next_random);
     timing.pause(GREEN_BASE_MS + d);
-    send_button(insim, Btn10, LAMP_4, GREEN_LAMP);
+    send_light_button(insim, LAMP_4, GREEN_LAMP);
     timing.pause(GREEN_SHOWN_MS);
 
     // Every button of the light goes; this also takes the first info button,
     // which shares ClickID 10 with the last lamp.
-    IS_BFN Bfn_base = make_deletion_record();
     for (int id = FIRST_LIGHT_ID; id <= LAST_LIGHT_ID; ++id) {
-        Bfn_base.ClickID = static_cast<std::uint8_t>(id);
+        const IS_BFN Bfn_base = make_deletion_record(static_cast<std::uint8_t>(id));  // one light button's deletion
         insim.write_packet(&Bfn_base);
     }
 }

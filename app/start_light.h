@@ -28,10 +28,6 @@ const LightTiming& real_light_timing();
 // low + (r mod (high - low + 1)) for the next value r of `next_random`.
 int random_in_range(int low, int high, const std::function<int()>& next_random = std::rand);
 
-// A zero-filled IS_BFN that deletes a button on every connection; the caller
-// sets ClickID before each send.
-IS_BFN make_deletion_record();
-
 // Sends the light's 27 packets with their pauses and returns after the last
 // deletion, 17.301 to 19 s later. Nothing is read from the link meanwhile.
 void run_start_light(CInSim& insim, const LightTiming& timing = real_light_timing());

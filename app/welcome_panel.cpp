@@ -42,11 +42,9 @@ bool has_player_name(const unsigned char* ncn) {
     return ncn != nullptr && ncn[0] > NCN_PNAME_OFFSET && ncn[NCN_PNAME_OFFSET] != 0;
 }
 
-void send_button(const PanelButton& row, const Settings& settings, CInSim& insim) {
-    IS_BTN btn = make_button_record(row.place);
-    const std::size_t used = append_button_text(btn, 0, row.text);
-    if (row.setting != nullptr) append_button_text(btn, used, settings.*row.setting);
-    insim.write_packet(&btn);  // sets Size from the text
+void send_panel_button(const PanelButton& row, const Settings& settings, CInSim& insim) {
+    const IS_BTN btn = make_button_record(row.place, row.text, row.setting != nullptr ? settings.*row.setting : "");
+    insim.write_packet(&btn);
 }
 
 }  // namespace
@@ -54,7 +52,7 @@ void send_button(const PanelButton& row, const Settings& settings, CInSim& insim
 void send_welcome_panel(const unsigned char* packet, const Settings& settings, CInSim& insim) {
     if (!has_player_name(packet)) return;
 
-    for (const PanelButton& row : PANEL) send_button(row, settings, insim);
+    for (const PanelButton& row : PANEL) send_panel_button(row, settings, insim);
 
     // One record for all six lines; bytes after a line's zero may still hold
     // the tail of a longer line before it, which the simulator never reads.

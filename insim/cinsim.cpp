@@ -149,11 +149,9 @@ const unsigned char* CInSim::packet_data() const {
     return current[1] != 0 ? current : nullptr;
 }
 
-int CInSim::write_packet(void* record) {
-    auto* bytes = static_cast<unsigned char*>(record);
+int CInSim::send_bytes(const unsigned char* bytes, std::size_t count) {
     std::lock_guard<std::mutex> hold(send_lock);
-    if (bytes[1] == TYPE_BTN) bytes[0] = button_size(reinterpret_cast<const char*>(bytes + BTN_HEADER_SIZE));
-    return net::send_all(sock, bytes, bytes[0]) ? 0 : -1;
+    return net::send_all(sock, bytes, count) ? 0 : -1;
 }
 
 int CInSim::close_link() {

@@ -3,7 +3,9 @@
 // lock, close with a close request.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <mutex>
 
 #include "packets.h"
@@ -33,9 +35,16 @@ public:
     // before any packet arrived.
     const unsigned char* packet_data() const;
 
-    // Sends the record's first Size bytes; for an IS_BTN it first sets Size by
-    // the size rule. 0 when sent, -1 when the send fails.
-    int write_packet(void* record);
+    // Sends the record's first Size bytes as they are: whoever built the
+    // record set its Size. `Record` is a layout of packets.h, whose byte 0 is
+    // its Size. 0 when sent, -1 when the send fails.
+    template <typename Record>
+    int write_packet(const Record* record) {
+        static_assert(std::is_standard_layout<Record>::value && offsetof(Record, Size) == 0 &&
+                          sizeof record->Size == 1,
+                      "a packet record begins with its Size byte");
+        return send_bytes(reinterpret_cast<const unsigned char*>(record), record->Size);
+    }
 
     // Sends the close request and closes. -1 (and nothing closed) when the
     // request cannot be sent.
@@ -47,6 +56,7 @@ public:
     void attach(socket_handle connected);
 
 private:
+    int send_bytes(const unsigned char* bytes, std::size_t count);
     void drop_link();
     void discard_handed_out();
 

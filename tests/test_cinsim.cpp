@@ -255,24 +255,29 @@ TEST_F(ReadPacket, ResetByPeerIsAnError) {
 
 using WritePacket = LinkFixture;
 
-TEST_F(WritePacket, ButtonSizeIsSetInTheRecordAndOnTheWire) {
-    IS_BTN btn;
-    std::memset(&btn, 0, sizeof btn);
-    btn.Type = TYPE_BTN;
-    std::memset(btn.Text, 'a', sizeof btn.Text);  // no zero byte in the whole field
-    ASSERT_EQ(insim.write_packet(&btn), 0);
-    EXPECT_EQ(btn.Size, 252);
-    auto sent = await_packet(sim, "the IS_BTN");
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(sent->size(), 252u);
-}
+struct SentSizeCase {
+    const char* record;  // as built, Size first
+    const char* wire;    // what goes out
+    const char* why;
+};
 
-TEST_F(WritePacket, OtherSizesGoOutUnchanged) {
-    unsigned char record[8] = {8, 42, 1, 0, 255, 10, 0, 0};
-    ASSERT_EQ(insim.write_packet(record), 0);
-    auto sent = await_packet(sim, "the IS_BFN");
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(to_hex(*sent), "08 2a 01 00 ff 0a 00 00");
+TEST_F(WritePacket, SendsTheRecordsSizeBytesAsTheyAre) {
+    const SentSizeCase cases[] = {
+        {"08 2A 01 00 FF 0A 00 00", "08 2a 01 00 ff 0a 00 00", "a deletion, whole"},
+        {"0C 2D 01 FF 0A 00 10 00 96 82 32 05 61 62 63 00", "0c 2d 01 ff 0a 00 10 00 96 82 32 05",
+         "a button's Size is its builder's: no size rule is applied on the way out"},
+        {"04 03 00 02 99 99", "04 03 00 02", "bytes past the Size stay home"},
+    };
+    for (const auto& c : cases) {
+        IS_BTN record;  // room for the largest record of the table
+        std::memset(&record, 0, sizeof record);
+        const Bytes bytes = from_hex(c.record);
+        std::memcpy(&record, bytes.data(), bytes.size());
+        ASSERT_EQ(insim.write_packet(&record), 0) << c.why;
+        auto sent = await_packet(sim, c.why);
+        ASSERT_TRUE(sent) << c.why;
+        EXPECT_EQ(to_hex(*sent), c.wire) << c.why;
+    }
 }
 
 TEST_F(WritePacket, SendingToAVanishedSimulatorFailsWithoutKillingTheProcess) {

@@ -1,66 +1,111 @@
-// Packet bytes as they go on the wire, checked against hex written from the
-// layouts, never against our own structs.
+// Packet bytes as the add-on's builders make them, checked against hex
+// written from the layouts, never against our own structs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "button_record.h"
+#include "chat_line.h"
 #include "packets.h"
 #include "sim_peer.h"
 
 namespace {
 
+template <typename Record>
+std::string wire_hex(const Record& record) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
+    return to_hex(Bytes(bytes, bytes + record.Size));
+}
+
+std::string hex_of(const char* literal) { return to_hex(from_hex(literal)); }
+
 struct SizeRuleCase {
     std::size_t text_len;
+    std::size_t more_len;
     int size;
     const char* why;
 };
 
-TEST(SizeRule, PadsTheTextToAMultipleOfFour) {
+TEST(ButtonRecord, SizeRulePadsTheTextToAMultipleOfFour) {
     const SizeRuleCase cases[] = {
-        {0, 12, "empty text: the header alone"},
-        {1, 16, "one character and three zero bytes"},
-        {3, 16, "three characters and one zero byte"},
-        {4, 16, "four characters fill the last word with no zero byte"},
-        {5, 20, "five characters start a new word"},
-        {239, 252, "one short of the field"},
-        {240, 252, "a full field has no zero byte and counts 240"},
+        {0, 0, 12, "empty text: the header alone"},
+        {1, 0, 16, "one character and three zero bytes"},
+        {3, 0, 16, "three characters and one zero byte"},
+        {4, 0, 16, "four characters fill the last word with no zero byte"},
+        {5, 0, 20, "five characters start a new word"},
+        {2, 3, 20, "a text and a setting count together"},
+        {239, 0, 252, "one short of the field"},
+        {240, 0, 252, "a full field has no zero byte and counts 240"},
+        {200, 99, 252, "a setting that would run past the field is cut at its end"},
     };
     for (const auto& c : cases) {
-        IS_BTN btn;
-        std::memset(&btn, 0, sizeof btn);
-        std::memset(btn.Text, 'x', c.text_len);
-        EXPECT_EQ(button_size(btn.Text), c.size) << c.why;
+        const std::string text(c.text_len, 't');
+        const std::string more(c.more_len, 'm');
+        const IS_BTN btn = make_button_record({10, ISB_LIGHT, 150, 130, 50, 5}, text.c_str(), more.c_str());
+        EXPECT_EQ(btn.Size, c.size) << c.why;
+        const std::size_t kept = std::min<std::size_t>(c.text_len + c.more_len, BTN_TEXT_SIZE);
+        for (std::size_t i = 0; i < BTN_TEXT_SIZE; ++i) {
+            const char want = i < c.text_len ? 't' : i < kept ? 'm' : '\0';
+            ASSERT_EQ(btn.Text[i], want) << c.why << ": text byte " << i;
+        }
     }
 }
 
-TEST(SizeRule, FirstWelcomeButtonBytes) {
-    IS_BTN btn;
-    std::memset(&btn, 0, sizeof btn);
-    btn.Type = TYPE_BTN;
-    btn.ReqI = BUTTON_REQI;
-    btn.UCID = UCID_ALL;
-    btn.ClickID = 50;
-    btn.BStyle = ISB_LIGHT;
-    btn.L = 133;
-    btn.W = 11;
-    btn.H = 7;
-    std::strcpy(btn.Text, "^1 ");
-    btn.Size = button_size(btn.Text);
-    Bytes wire(reinterpret_cast<const std::uint8_t*>(&btn), reinterpret_cast<const std::uint8_t*>(&btn) + btn.Size);
-    EXPECT_EQ(to_hex(wire), to_hex(from_hex("10 2D 01 FF 32 00 10 00 85 00 0B 07 5E 31 20 00")));
+struct ButtonCase {
+    ButtonPlace place;
+    const char* text;
+    const char* more;
+    const char* hex;
+    const char* why;
+};
+
+TEST(ButtonRecord, BytesOnTheWire) {
+    const ButtonCase cases[] = {
+        {{50, ISB_LIGHT, 133, 0, 11, 7}, "^1 ", "", "10 2D 01 FF 32 00 10 00 85 00 0B 07 5E 31 20 00",
+         "the first welcome button"},
+        {{54, ISB_DARK, 69, 1, 63, 13}, "^7", "Vis", "14 2D 01 FF 36 00 20 00 45 01 3F 0D 5E 37 56 69 73 00 00 00",
+         "a fixed text followed by a setting"},
+        {{3, ISB_LIGHT, 178, 55, 10, 65}, "", "", "0C 2D 01 FF 03 00 10 00 B2 37 0A 41", "no text: the header alone"},
+        {{10, 0, 164, 90, 38, 38}, "^2\x95", "", "10 2D 01 FF 0A 00 00 00 A4 5A 26 26 5E 32 95 00",
+         "the green lamp, a byte of the 8-bit code page"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(wire_hex(make_button_record(c.place, c.text, c.more)), hex_of(c.hex)) << c.why;
 }
 
-TEST(Layouts, DeletionOfButtonTen) {
-    IS_BFN bfn;
-    std::memset(&bfn, 0, sizeof bfn);
-    bfn.Size = sizeof bfn;
-    bfn.Type = TYPE_BFN;
-    bfn.ReqI = BUTTON_REQI;
-    bfn.SubT = BFN_DEL_BTN;
-    bfn.UCID = UCID_ALL;
-    bfn.ClickID = 10;
-    Bytes wire(reinterpret_cast<const std::uint8_t*>(&bfn), reinterpret_cast<const std::uint8_t*>(&bfn) + 8);
-    EXPECT_EQ(to_hex(wire), to_hex(from_hex("08 2A 01 00 FF 0A 00 00")));
+TEST(DeletionRecord, BytesOnTheWire) {
+    EXPECT_EQ(wire_hex(make_deletion_record(10)), hex_of("08 2A 01 00 FF 0A 00 00"));
+    EXPECT_EQ(wire_hex(make_deletion_record(14)), hex_of("08 2A 01 00 FF 0E 00 00"));
+}
+
+// A 68-byte IS_MST: Size 68, Type 13, then Msg holding `msg` as it stands.
+std::string mst_hex(const std::string& msg) {
+    Bytes packet = from_hex("44 0D 00 00");
+    packet.insert(packet.end(), msg.begin(), msg.end());
+    packet.resize(68, 0);
+    return to_hex(packet);
+}
+
+TEST(ChatLineRecord, BytesOnTheWire) {
+    Settings settings{};
+    std::strcpy(settings.facebook_text, "fb/%s");
+    const ChatLine with_setting{"a line", "/msg ^3>> ", &Settings::facebook_text};
+    EXPECT_EQ(wire_hex(make_chat_line(with_setting, settings)), mst_hex("/msg ^3>> fb/%s"))
+        << "the setting follows the head as plain bytes";
+    const ChatLine alone{"a line", "/msg hello", nullptr};
+    EXPECT_EQ(wire_hex(make_chat_line(alone, settings)), mst_hex("/msg hello"));
+    const std::string long_setting(80, 'x');
+    std::strcpy(settings.facebook_text, long_setting.c_str());
+    EXPECT_EQ(wire_hex(make_chat_line(with_setting, settings)), mst_hex("/msg ^3>> " + std::string(53, 'x')))
+        << "cut after the 63rd character, the 64th byte zero";
+}
+
+TEST(ChatLineRecord, ARewrittenRecordKeepsTheTailOfALongerLineBeforeIt) {
+    Settings settings{};
+    IS_MST record = make_chat_line({"first", "/msg 0123456789", nullptr}, settings);
+    rewrite_chat_line(record, {"second", "/msg ab", nullptr}, settings);
+    EXPECT_EQ(wire_hex(record), mst_hex(std::string("/msg ab\0" "3456789", 15)));
 }
 
 TEST(Layouts, VersionReplyFieldsSitWhereTheSimulatorPutsThem) {
