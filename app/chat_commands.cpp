@@ -17,6 +17,7 @@ constexpr std::size_t MAX_MESSAGE_LEN = sizeof(IS_MSO) - MSO_HEADER_SIZE;
 constexpr const char* SKIPPED_ESCAPES = "0123456789LGCJETBHSK";
 
 // The info buttons form a column at the right edge, each under the one before.
+// ClickID 10 is also the light's last lamp: a start light takes the first info button away.
 constexpr std::uint8_t INFO_FIRST_ID = 10;
 constexpr std::uint8_t INFO_LEFT = 150;
 constexpr std::uint8_t INFO_FIRST_TOP = 130;
@@ -164,8 +165,8 @@ void handle_chat_message(const unsigned char* packet, const Settings& settings, 
     // first caret or capital L, keeps every line it ever took; only a line it
     // finds no command in is read again from TextStart, so no line gets two
     // reactions.
-    const long p = command_position(frase);
-    if (p >= 0 && react_to_command(frase + p, settings, insim, timing)) return;
-    const long typed = typed_text_position(frase, text_start);
-    if (typed >= 0) react_to_command(frase + typed, settings, insim, timing);
+    const long command_at = command_position(frase);
+    if (command_at >= 0 && react_to_command(frase + command_at, settings, insim, timing)) return;
+    const long typed_at = typed_text_position(frase, text_start);
+    if (typed_at >= 0) react_to_command(frase + typed_at, settings, insim, timing);
 }

@@ -9,7 +9,7 @@
 CInSim insim;
 
 int main() {
-    std::ifstream myfile;
+    std::ifstream myfile;  // the settings file, open until the program ends
     open_settings_file(myfile, std::cerr);
     return run_program(insim, myfile);
 }

@@ -37,9 +37,9 @@ void print_banner(const IS_VER& verPack) {
 }
 
 void send_greeting(CInSim& insim, const Settings& settings) {
-    // One record for all six lines, cleared once: a line's zero byte may be
-    // followed by the tail of a longer line before it, which the simulator
-    // never reads.
+    // mst_inicio: one record for all six lines, cleared once. A line's zero
+    // byte may be followed by the tail of a longer line before it, which the
+    // simulator never reads.
     IS_MST mst_inicio = make_chat_line(GREETING_LINES[0], settings);
     for (const ChatLine& line : GREETING_LINES) {
         rewrite_chat_line(mst_inicio, line, settings);
@@ -49,7 +49,7 @@ void send_greeting(CInSim& insim, const Settings& settings) {
 
 int run_program(CInSim& insim, std::istream& myfile) {
     const Settings settings = read_settings(myfile);
-    IS_VER verPack{};
+    IS_VER verPack{};  // the simulator's version reply
     if (insim.open_link(settings.host, port_number(settings.port), PROGRAM_NAME,
                         settings.admin_password, &verPack, COMMAND_PREFIX, ISF_MCI,
                         CAR_INFO_INTERVAL_MS) < 0) {

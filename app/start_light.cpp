@@ -50,6 +50,7 @@ constexpr LightButton PANEL_B{6, ISB_DARK, BASE_LEFT + 1, BASE_TOP + 1, 8, 63}; 
 constexpr LightButton LAMP_1{7, TEXT_ONLY, BASE_LEFT - 14, BASE_TOP - 10, 38, 38};         // Btn7
 constexpr LightButton LAMP_2{8, TEXT_ONLY, BASE_LEFT - 14, BASE_TOP + 4, 38, 38};          // Btn8
 constexpr LightButton LAMP_3{9, TEXT_ONLY, BASE_LEFT - 14, BASE_TOP + 18, 38, 38};         // Btn9
+// ClickID 10 is also the first info button's, which the lamp replaces.
 constexpr LightButton LAMP_4{10, TEXT_ONLY, BASE_LEFT - 14, BASE_TOP + 35, 38, 38};        // Btn10
 
 constexpr std::uint8_t FIRST_LIGHT_ID = 2;
@@ -92,6 +93,7 @@ void sleep_ms(int ms) {
 
 const LightTiming& real_light_timing() {
     // Built on first use, so it is ready whenever a caller first needs it.
+    // std::rand is never seeded: every run of the program draws the same delays.
     static const LightTiming real{sleep_ms, [] { return std::rand(); }};
     return real;
 }
@@ -116,8 +118,8 @@ void run_start_light(CInSim& insim, const LightTiming& timing) {
     send_light_button(insim, LAMP_2, YELLOW_LAMP);
     timing.pause(YELLOW_STEP_MS);
     send_light_button(insim, LAMP_3, YELLOW_LAMP);
-    const int d = random_in_range(GREEN_RANDOM_LOW, GREEN_RANDOM_HIGH, timing.next_random);
-    timing.pause(GREEN_BASE_MS + d);
+    const int green_extra_ms = random_in_range(GREEN_RANDOM_LOW, GREEN_RANDOM_HIGH, timing.next_random);
+    timing.pause(GREEN_BASE_MS + green_extra_ms);
     send_light_button(insim, LAMP_4, GREEN_LAMP);
     timing.pause(GREEN_SHOWN_MS);
 

@@ -29,6 +29,7 @@ int CInSim::open_link(const char* host, std::uint16_t port, const char* program_
                       const char* admin_password, IS_VER* version, std::uint8_t prefix,
                       std::uint16_t flags, std::uint16_t interval) {
     if (!net::startup()) {
+        // The one console line of the link on standard output; the others go to standard error.
         std::cout << "(CInSim)Critical: Cannot create socket" << std::endl;
         return -1;
     }
@@ -51,7 +52,7 @@ int CInSim::open_link(const char* host, std::uint16_t port, const char* program_
         return -1;
     }
 
-    IS_ISI isi_p;
+    IS_ISI isi_p;  // the identification record
     std::memset(&isi_p, 0, sizeof isi_p);
     isi_p.Size = sizeof(IS_ISI);
     isi_p.Type = TYPE_ISI;
@@ -59,6 +60,7 @@ int CInSim::open_link(const char* host, std::uint16_t port, const char* program_
     isi_p.Flags = flags;
     isi_p.Prefix = prefix;
     isi_p.Interval = interval;
+    // InSimVer stays 0: that keeps the framing in which Size counts bytes, the one read_packet cuts by.
     // A 16-character password fills Admin with no zero byte; the name keeps its last byte 0.
     copy_text(isi_p.Admin, sizeof isi_p.Admin, admin_password, sizeof isi_p.Admin);
     copy_text(isi_p.IName, sizeof isi_p.IName, program_name, sizeof isi_p.IName - 1);
@@ -138,7 +140,7 @@ int CInSim::read_packet() {
         const bool keep_alive =
             size >= sizeof(IS_TINY) && current[1] == TYPE_TINY && current[3] == TINY_NONE;
         if (!keep_alive) return 0;
-        IS_TINY keepalive{sizeof(IS_TINY), TYPE_TINY, 0, TINY_NONE};
+        const IS_TINY keepalive{sizeof(IS_TINY), TYPE_TINY, 0, TINY_NONE};  // the answer to a keep-alive
         if (write_packet(&keepalive) < 0) return -1;
     }
 }
@@ -155,7 +157,7 @@ int CInSim::send_bytes(const unsigned char* bytes, std::size_t count) {
 }
 
 int CInSim::close_link() {
-    IS_TINY cl_packet{sizeof(IS_TINY), TYPE_TINY, 0, TINY_CLOSE};
+    const IS_TINY cl_packet{sizeof(IS_TINY), TYPE_TINY, 0, TINY_CLOSE};  // the close request
     if (write_packet(&cl_packet) < 0) return -1;
     drop_link();
     return 0;

@@ -32,7 +32,8 @@ public:
 
     std::uint8_t packet_type() const;
     // The current packet, read in place until the next read_packet; null
-    // before any packet arrived.
+    // while its type byte is 0: before any packet arrived, and for a packet
+    // of type 0 or one only a byte long.
     const unsigned char* packet_data() const;
 
     // Sends the record's first Size bytes as they are: whoever built the
