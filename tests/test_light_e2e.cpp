@@ -76,19 +76,23 @@ TEST(LightEndToEnd, LampsLightOnTimeAndWhatArrivesMeanwhileWaits) {
     // simulator asks for a keep-alive answer; both wait for the light's end.
     bool asked = false;
     std::vector<Arrival> arrivals;
-    const Clock::time_point give_up = start + std::chrono::milliseconds(light_limit_ms());
-    while (arrivals.size() < 29 && Clock::now() < give_up) {
+    // Each look takes what arrived, timed as it arrives; the wait helper
+    // bounds the whole watch and names it when it ends short.
+    const auto all_arrived = [&] {
         if (!asked && Clock::now() >= start + std::chrono::seconds(1)) {
-            ASSERT_TRUE(run.sim.send(sim_packets::mso("^3!fb", 2)));
-            ASSERT_TRUE(run.sim.send(sim_packets::tiny(0)));
             asked = true;
+            EXPECT_TRUE(run.sim.send(sim_packets::mso("^3!fb", 2)) && run.sim.send(sim_packets::tiny(0)))
+                << "the facebook command and the keep-alive could not be sent";
         }
-        auto packet = run.sim.next_packet(asked ? 1000 : 50);
-        if (packet) arrivals.push_back({*packet, ms_between(start, Clock::now())});
-        ASSERT_FALSE(run.sim.peer_closed()) << "the program closed the link";
-    }
-    ASSERT_EQ(arrivals.size(), 29u) << "waited for 27 light packets, the facebook line and the keep-alive answer "
-                                    << "within " << light_limit_ms() << " ms";
+        if (auto packet = run.sim.next_packet(asked ? 1000 : 50)) {
+            arrivals.push_back({*packet, ms_between(start, Clock::now())});
+        }
+        return arrivals.size() >= 29 || run.sim.peer_closed();
+    };
+    ASSERT_TRUE(await_true(all_arrived, "27 light packets, the facebook line and the keep-alive answer",
+                           light_limit_ms(), 0));
+    ASSERT_FALSE(run.sim.peer_closed()) << "the program closed the link";
+    ASSERT_EQ(arrivals.size(), 29u);
     const double cpu_after_ms = cpu_ms(run.addon.pid());
 
     // Behind a launcher the process is not the add-on alone (wine) or runs it

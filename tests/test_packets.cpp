@@ -8,7 +8,9 @@
 
 #include "button_record.h"
 #include "chat_line.h"
+#include "link_fixture.h"
 #include "packets.h"
+#include "program.h"
 #include "sim_peer.h"
 
 namespace {
@@ -106,6 +108,27 @@ TEST(ChatLineRecord, ARewrittenRecordKeepsTheTailOfALongerLineBeforeIt) {
     IS_MST record = make_chat_line({"first", "/msg 0123456789", nullptr}, settings);
     rewrite_chat_line(record, {"second", "/msg ab", nullptr}, settings);
     EXPECT_EQ(wire_hex(record), mst_hex(std::string("/msg ab\0" "3456789", 15)));
+}
+
+// The greeting sends its six lines in one record that is never cleared
+// between them: each line's zero byte is followed by what the longer lines
+// before it left.
+using GreetingRecord = LinkFixture;
+
+TEST_F(GreetingRecord, EachLineCarriesTheTailOfTheLongerLinesBeforeIt) {
+    Settings settings{};
+    std::strcpy(settings.facebook_text, "fb");
+    std::strcpy(settings.web_text, "w");
+    send_greeting(insim, settings);
+    const auto lines = sent_packets();
+    ASSERT_EQ(lines.size(), 6u);
+    const std::string second = "/msg ^1>> ^7Vistrelle by ^3Orvandel Tovek ^7 is activated";  // 57, the longest
+    const std::string third = "/msg ^1>> ^7Commands available: ^3!fb !web !luz !r1 !r0";   // 55
+    const std::string fourth = "/msg ^1>> ^7Our facebook is: ^7fb";                         // 33
+    const std::string after_third = third + '\0' + second.substr(56);
+    EXPECT_EQ(to_hex(lines[2]), mst_hex(after_third)) << "line 3 ends in the 57th character of line 2";
+    EXPECT_EQ(to_hex(lines[3]), mst_hex(fourth + '\0' + after_third.substr(34)))
+        << "line 4 carries the tails of lines 3 and 2";
 }
 
 TEST(Layouts, VersionReplyFieldsSitWhereTheSimulatorPutsThem) {

@@ -253,25 +253,10 @@ long current_syscall(pid_t pid) {
     return in >> number ? number : -1;
 }
 
-// Reads exactly `len` bytes within `timeout_ms`.
-bool read_exactly(int fd, Bytes& out, std::size_t len, int timeout_ms) {
-    out.assign(len, 0);
-    std::size_t got = 0;
-    const auto give_up = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (got < len) {
-        pollfd p{fd, POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now()).count();
-        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) return false;
-        const ssize_t n = ::recv(fd, out.data() + got, len - got, 0);
-        if (n <= 0) return false;
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-int accept_within(int listener, int timeout_ms) {
+// Whether a connection waits on `listener` within a short quiet window.
+bool connection_waiting(int listener, int quiet_ms) {
     pollfd p{listener, POLLIN, 0};
-    return ::poll(&p, 1, timeout_ms) == 1 ? ::accept(listener, nullptr, nullptr) : -1;
+    return ::poll(&p, 1, quiet_ms) == 1;
 }
 
 // A listener on 127.0.0.1 with a backlog of 0, and one connection queued
@@ -302,7 +287,7 @@ struct FullListener {
     }
     // Takes the queued connection out of the queue, making room for one.
     void make_room() {
-        const int taken = accept_within(fd, 1000);
+        const int taken = await_accepted(fd, "the connection queued ahead of the add-on's", 1000);
         if (taken >= 0) ::close(taken);
     }
 };
@@ -325,22 +310,22 @@ TEST(SyscallFaultsE2E, ConnectInterruptedBySignalIsWaitedForNotMadeAgain) {
                            "the signal to interrupt the connect", reply_limit_ms(), 2));
     sim.make_room();
 
-    const int link = accept_within(sim.fd, startup_timeout_ms());
-    ASSERT_GE(link, 0) << "the connection was not completed: " << run.err();
-    Bytes isi;
-    ASSERT_TRUE(read_exactly(link, isi, 44, startup_timeout_ms())) << run.err();
-    EXPECT_EQ(to_hex(Bytes(isi.begin(), isi.begin() + 4)), "2c 01 01 00");
+    const int link = await_accepted(sim.fd, "the add-on's connection, completed after the signal");
+    ASSERT_GE(link, 0) << run.err();
+    const auto isi = await_bytes(link, 44, "the IS_ISI", startup_timeout_ms());
+    ASSERT_TRUE(isi) << run.err();
+    EXPECT_EQ(to_hex(Bytes(isi->begin(), isi->begin() + 4)), "2c 01 01 00");
     const Bytes ver = sim_packets::ver("0.7F", 9);
     ASSERT_EQ(::send(link, ver.data(), ver.size(), 0), static_cast<ssize_t>(ver.size()));
-    Bytes first_line;
-    ASSERT_TRUE(read_exactly(link, first_line, 68, startup_timeout_ms())) << "the greeting's first line";
-    EXPECT_EQ(to_hex(Bytes(first_line.begin(), first_line.begin() + 2)), "44 0d");
+    const auto first_line = await_bytes(link, 68, "the greeting's first line", startup_timeout_ms());
+    ASSERT_TRUE(first_line);
+    EXPECT_EQ(to_hex(Bytes(first_line->begin(), first_line->begin() + 2)), "44 0d");
     // One connect, waited for: a second connect on the same socket would wait
     // for the first here too, so the calls themselves are counted.
     std::size_t connects = 0;
     for (const auto& line : lines_of(run.err())) connects += line == "fault-preload: connect" ? 1 : 0;
     EXPECT_EQ(connects, 1u) << run.err();
-    EXPECT_EQ(accept_within(sim.fd, 200), -1) << "a second connection";
+    EXPECT_FALSE(connection_waiting(sim.fd, 200)) << "a second connection";
     EXPECT_EQ(run.err().find("Cannot connect"), std::string::npos);
     ::close(link);
     expect_receive_failure_end(run);

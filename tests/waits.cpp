@@ -1,6 +1,7 @@
 #include "waits.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -66,6 +67,36 @@ bool await_true(const std::function<bool()>& done, const std::string& what, int 
     if (done()) return true;
     ADD_FAILURE() << "waited for " << what << limit_text(limit_ms) << ": it did not come";
     return false;
+}
+
+int await_accepted(int listener, const std::string& what, int limit_ms) {
+    pollfd ready{listener, POLLIN, 0};
+    if (::poll(&ready, 1, limit_ms) == 1) {
+        const int taken = ::accept(listener, nullptr, nullptr);
+        if (taken >= 0) return taken;
+    }
+    ADD_FAILURE() << "waited for " << what << limit_text(limit_ms) << ": no connection";
+    return -1;
+}
+
+std::optional<Bytes> await_bytes(int fd, std::size_t len, const std::string& what, int limit_ms) {
+    Bytes out(len, 0);
+    std::size_t got = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    while (got < len) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        pollfd ready{fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&ready, 1, static_cast<int>(left)) <= 0) break;
+        const ssize_t n = ::recv(fd, out.data() + got, len - got, 0);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got == len) return out;
+    out.resize(got);
+    ADD_FAILURE() << "waited for " << what << limit_text(limit_ms) << ": " << got << " of " << len
+                  << " bytes came: " << to_hex(out);
+    return std::nullopt;
 }
 
 std::optional<int> await_exit(ChildProcess& process, const std::string& what, int limit_ms) {

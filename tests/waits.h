@@ -46,6 +46,11 @@ bool await_closed(SimPeer& sim, const std::string& what, int limit_ms = startup_
 // `done` holding, looked at every `every_ms` (a screen, a file, /proc).
 bool await_true(const std::function<bool()>& done, const std::string& what, int limit_ms = reply_limit_ms(),
                 int every_ms = 100);
+// A connection on a listening socket of the test's own, accepted: its
+// descriptor, or -1.
+int await_accepted(int listener, const std::string& what, int limit_ms = startup_timeout_ms());
+// Exactly `len` bytes from a connected socket of the test's own.
+std::optional<Bytes> await_bytes(int fd, std::size_t len, const std::string& what, int limit_ms = reply_limit_ms());
 // A process's exit status.
 std::optional<int> await_exit(ChildProcess& process, const std::string& what, int limit_ms = startup_timeout_ms());
 
