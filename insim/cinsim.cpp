@@ -5,7 +5,9 @@
 
 namespace {
 
-constexpr long WAIT_SECONDS = 5;
+// One wait for the socket lasts at most this long. A wait that ends empty is
+// simply made again: read_packet waits for as long as nothing arrives.
+constexpr timeval SINGLE_WAIT{5, 0};
 
 void copy_text(char* field, std::size_t field_size, const char* text, std::size_t max_len) {
     std::size_t n = 0;
@@ -16,14 +18,6 @@ void copy_text(char* field, std::size_t field_size, const char* text, std::size_
 }
 
 }  // namespace
-
-CInSim::CInSim() : carry_count(0), fill_count(0), wait_timeout{} {
-    std::memset(carry_buf, 0, sizeof carry_buf);
-    std::memset(recv_buf, 0, sizeof recv_buf);
-    std::memset(current, 0, sizeof current);
-    FD_ZERO(&read_set);
-    FD_ZERO(&except_set);
-}
 
 int CInSim::open_link(const char* host, std::uint16_t port, const char* program_name,
                       const char* admin_password, IS_VER* version, std::uint8_t prefix,
@@ -69,23 +63,20 @@ int CInSim::open_link(const char* host, std::uint16_t port, const char* program_
         return -1;
     }
 
-    wait_timeout.tv_sec = WAIT_SECONDS;
-    wait_timeout.tv_usec = 0;
     if (version == nullptr) return 0;
 
     if (read_packet() == 0 && packet_type() == TYPE_VER) {
-        std::memcpy(version, current, sizeof(IS_VER));
+        // Never more than the reply's own Size: what follows it is not its.
+        std::memset(version, 0, sizeof *version);
+        const std::size_t size = reader.packet_size();
+        std::memcpy(version, reader.packet_data(), size < sizeof *version ? size : sizeof *version);
         return 0;
     }
     if (close_link() < 0) drop_link();
     return -1;
 }
 
-void CInSim::attach(socket_handle connected) {
-    sock = connected;
-    wait_timeout.tv_sec = WAIT_SECONDS;
-    wait_timeout.tv_usec = 0;
-}
+void CInSim::attach(socket_handle connected) { sock = connected; }
 
 void CInSim::drop_link() {
     net::close(sock);
@@ -93,66 +84,51 @@ void CInSim::drop_link() {
     net::cleanup();
 }
 
-// The packet handed out last still heads the receive buffer; the bytes after
-// it move to the head through the carry-over buffer.
-void CInSim::discard_handed_out() {
-    std::uint32_t s = recv_buf[0];
-    if (fill_count == 0 || fill_count < s) return;
-    carry_count = fill_count - s;
-    std::memcpy(carry_buf, recv_buf + s, carry_count);
-    std::memset(recv_buf, 0, sizeof recv_buf);
-    std::memcpy(recv_buf, carry_buf, carry_count);
-    fill_count = carry_count;
-}
-
 int CInSim::read_packet() {
     for (;;) {
-        discard_handed_out();
-        while (fill_count == 0 || fill_count < recv_buf[0]) {
-            // In a busy stream the next bytes are usually queued already; the
-            // wait is for when they are not.
-            long got = net::receive_queued(sock, recv_buf + fill_count, BUFFER_SIZE - fill_count);
-            if (got == net::NOTHING_QUEUED) {
-                switch (net::wait_for(sock, read_set, except_set, wait_timeout)) {
-                case net::Wait::timed_out:
-                    continue;
-                case net::Wait::failed:
-                case net::Wait::exception:
-                    return -1;
-                case net::Wait::readable:
-                    break;
-                }
-                got = net::receive(sock, recv_buf + fill_count, BUFFER_SIZE - fill_count);
-            }
-            if (got == 0) return -2;
-            if (got < 0) return -1;
-            fill_count += static_cast<std::uint32_t>(got);
+        switch (reader.next()) {
+        case PacketReader::Frame::packet:
+            return 0;
+        case PacketReader::Frame::unframeable:
+            return -1;
+        case PacketReader::Frame::keep_alive: {
+            const IS_TINY keepalive{sizeof(IS_TINY), TYPE_TINY, 0, TINY_NONE};  // the answer to a keep-alive
+            if (write_packet(&keepalive) < 0) return -1;
+            break;
         }
-        // A Size of 0 would consume nothing: the stream can no longer be framed.
-        if (recv_buf[0] == 0) return -1;
-        const std::uint32_t size = recv_buf[0];
-        std::memcpy(current, recv_buf, size);
-        // A packet shorter than the 4-byte header has no type or SubT of its
-        // own: the bytes it lacks must not be an earlier packet's, or a lone
-        // byte after a chat line would hand that chat line out again.
-        if (size < sizeof(IS_TINY)) std::memset(current + size, 0, sizeof(IS_TINY) - size);
-
-        const bool keep_alive =
-            size >= sizeof(IS_TINY) && current[1] == TYPE_TINY && current[3] == TINY_NONE;
-        if (!keep_alive) return 0;
-        const IS_TINY keepalive{sizeof(IS_TINY), TYPE_TINY, 0, TINY_NONE};  // the answer to a keep-alive
-        if (write_packet(&keepalive) < 0) return -1;
+        case PacketReader::Frame::incomplete: {
+            const int result = receive_into_reader();
+            if (result < 0) return result;
+            break;
+        }
+        }
     }
 }
 
-std::uint8_t CInSim::packet_type() const { return current[1]; }
-
-const unsigned char* CInSim::packet_data() const {
-    return current[1] != 0 ? current : nullptr;
+int CInSim::receive_into_reader() {
+    const PacketReader::Space space = reader.space();
+    for (;;) {
+        // In a busy stream the next bytes are usually queued already; the
+        // wait is for when they are not.
+        long got = net::receive_queued(sock, space.at, space.size);
+        if (got == net::NOTHING_QUEUED) {
+            const net::Wait waited = net::wait_for(sock, SINGLE_WAIT);
+            if (waited == net::Wait::timed_out) continue;
+            if (waited != net::Wait::readable) return -1;
+            got = net::receive(sock, space.at, space.size);
+        }
+        if (got == 0) return -2;
+        if (got < 0) return -1;
+        reader.received(static_cast<std::size_t>(got));
+        return 0;
+    }
 }
 
+std::uint8_t CInSim::packet_type() const { return reader.packet_type(); }
+
+const unsigned char* CInSim::packet_data() const { return reader.packet_data(); }
+
 int CInSim::send_bytes(const unsigned char* bytes, std::size_t count) {
-    std::lock_guard<std::mutex> hold(send_lock);
     return net::send_all(sock, bytes, count) ? 0 : -1;
 }
 

@@ -1,26 +1,26 @@
-// The one InSim link to the simulator: connect and identify, cut the incoming
-// stream into packets by their Size byte, answer keep-alives, send under a
-// lock, close with a close request.
+// The one InSim link to the simulator: connect and identify, move the
+// incoming bytes into the packet reader and hand out its packets, answer
+// keep-alives, send records, close with a close request. The framing itself
+// is the reader's (packet_reader.h); this class is the socket's side of it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
-#include <mutex>
 
-#include "packets.h"
 #include "net.h"
+#include "packet_reader.h"
+#include "packets.h"
 
 class CInSim {
 public:
-    static constexpr std::size_t BUFFER_SIZE = 512;
-
-    CInSim();
+    CInSim() = default;
     CInSim(const CInSim&) = delete;
     CInSim& operator=(const CInSim&) = delete;
 
-    // 0 when connected (and, given `version`, its IS_VER copied there); -1 on
-    // every failure, with the link left closed.
+    // 0 when connected (and, given `version`, the simulator's IS_VER copied
+    // there: the bytes its Size holds, at most 20, the rest zero); -1 on every
+    // failure, with the link left closed.
     int open_link(const char* host, std::uint16_t port, const char* program_name,
                   const char* admin_password, IS_VER* version, std::uint8_t prefix,
                   std::uint16_t flags, std::uint16_t interval);
@@ -30,6 +30,8 @@ public:
     // of 0), -2 when the simulator closed the link.
     int read_packet();
 
+    // The current packet's type byte: 0 before any packet arrived, and
+    // still the last one's after a failed read_packet.
     std::uint8_t packet_type() const;
     // The current packet, read in place until the next read_packet; null
     // while its type byte is 0: before any packet arrived, and for a packet
@@ -53,22 +55,16 @@ public:
 
     // Takes over an already connected socket as the link, as if open_link had
     // connected it and sent its IS_ISI: for tools and tests that feed the
-    // framing from a socket of their own. The socket is closed by close_link.
+    // link from a socket of their own. The socket is closed by close_link.
     void attach(socket_handle connected);
 
 private:
     int send_bytes(const unsigned char* bytes, std::size_t count);
+    // Waits for the socket and moves what it holds into the reader: 0 when
+    // bytes came, -2 when the simulator closed the link, -1 on an error.
+    int receive_into_reader();
     void drop_link();
-    void discard_handed_out();
 
     socket_handle sock = NO_SOCKET;
-    unsigned char carry_buf[BUFFER_SIZE];
-    std::uint32_t carry_count;
-    unsigned char recv_buf[BUFFER_SIZE];
-    std::uint32_t fill_count;
-    unsigned char current[BUFFER_SIZE];
-    fd_set read_set;
-    fd_set except_set;
-    timeval wait_timeout;
-    std::mutex send_lock;
+    PacketReader reader;
 };

@@ -131,7 +131,9 @@ bool connect_to(socket_handle s, const in_addr& address, std::uint16_t port) {
     return err == 0;
 }
 
-Wait wait_for(socket_handle s, fd_set& read_set, fd_set& except_set, const timeval& limit) {
+Wait wait_for(socket_handle s, const timeval& limit) {
+    fd_set read_set;
+    fd_set except_set;
     for (;;) {
         FD_ZERO(&read_set);
         FD_SET(s, &read_set);

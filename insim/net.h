@@ -44,8 +44,8 @@ bool connect_to(socket_handle s, const in_addr& address, std::uint16_t port);
 
 enum class Wait { readable, exception, timed_out, failed };
 // Waits until `s` is readable or shows an exceptional condition, for at most
-// `limit`; a wait cut short by a signal starts again.
-Wait wait_for(socket_handle s, fd_set& read_set, fd_set& except_set, const timeval& limit);
+// `limit`; a wait cut short by a signal starts again, with the whole limit.
+Wait wait_for(socket_handle s, const timeval& limit);
 
 // Receives up to `len` bytes: the count, 0 when the peer closed, -1 on error.
 // Retries when a signal interrupts the call.

@@ -68,6 +68,21 @@ TEST(OpenLink, IdentificationBytes) {
     }
 }
 
+TEST(OpenLink, VersionReplyIsReadNoFurtherThanItsSize) {
+    Handshake h;
+    // A reply of 8 bytes, "0.7F" and nothing more, with a chat line right
+    // behind it in the same piece: the chat line's bytes are not the reply's.
+    h.run([](SimPeer& sim) { sim.send(from_hex("08 02 01 00 30 2E 37 46" "0C 0B 00 00 01 02 01 03 61 62 63 64")); });
+    CInSim insim;
+    IS_VER ver;
+    std::memset(&ver, 0x55, sizeof ver);
+    ASSERT_EQ(insim.open_link("127.0.0.1", h.sim.port(), "x", "", &ver, '!', ISF_MCI, 1000), 0);
+    h.side.join();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&ver);
+    EXPECT_EQ(to_hex(Bytes(bytes, bytes + sizeof ver)),
+              "08 02 01 00 30 2e 37 46 00 00 00 00 00 00 00 00 00 00 00 00");
+}
+
 TEST(OpenLink, WithoutVersionRecordAsksForNothingAndReturnsAtOnce) {
     SimPeer sim;
     CInSim insim;

@@ -1,12 +1,13 @@
 // Arbitrary IS_MSO bytes and Size, handed to handle_chat_message as the
-// packet loop hands them: current after read_packet, read in place.
+// packet loop hands them: a pointer to the packet, read in place.
 //
 // Input: byte 0 is the Size s (0 is skipped: the framing refuses it); byte 1
 // is replaced by the type 11; bytes 2 to s-1 are the packet (zero where the
-// input is shorter). Before it comes a 255-byte packet whose bytes from s on
-// are the input's bytes from s on, so the current packet's bytes past Size
-// hold fuzzer-chosen leftovers. With AddressSanitizer those bytes are also
-// poisoned while the handler runs: any read past the packet stops the run.
+// input is shorter). The packet lies in a 255-byte buffer whose bytes from s
+// on are the input's bytes from s on, as the bytes behind a packet in the
+// reader's buffer are whatever came next: fuzzer-chosen. With
+// AddressSanitizer those bytes are also poisoned while the handler runs: any
+// read past the packet stops the run.
 //
 // The packets sent are checked against a model of the recognition written
 // here from the rules: the text is Msg up to its first zero byte and never
@@ -128,25 +129,14 @@ void expect_ids(const std::vector<Packet>& sent, std::size_t from, std::uint8_t 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0 || data[0] == 0) return 0;
     const std::size_t s = data[0];
-    std::uint8_t before[255];
-    std::uint8_t packet[255];
-    for (std::size_t i = 0; i < 255; ++i) {
-        const std::uint8_t b = i < size ? data[i] : 0;
-        before[i] = b;
-        packet[i] = b;
-    }
-    before[0] = 255;
-    before[1] = 38;
+    alignas(8) std::uint8_t packet[255];
+    for (std::size_t i = 0; i < 255; ++i) packet[i] = i < size ? data[i] : 0;
     packet[1] = TYPE_MSO;
 
     int fds[2];
     FUZZ_CHECK(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds) == 0, "socketpair: %s", std::strerror(errno));
-    FUZZ_CHECK(::send(fds[1], before, sizeof before, MSG_NOSIGNAL) == 255, "send");
-    FUZZ_CHECK(::send(fds[1], packet, s, MSG_NOSIGNAL) == static_cast<ssize_t>(s), "send");
-
     auto insim = std::make_unique<CInSim>();
     insim->attach(fds[0]);
-    FUZZ_CHECK(insim->read_packet() == 0 && insim->read_packet() == 0, "the packets were not read");
 
     int pauses = 0;
     long paused_ms = 0;
@@ -157,12 +147,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                },
                                [drawn] { return drawn; }};
 
-    // As the packet loop does: only type 11 reaches the handler.
-    if (insim->packet_type() == TYPE_MSO) {
-        unsigned char* current = const_cast<unsigned char*>(insim->packet_data());
-        HIDE_FROM_READS(current + s, CInSim::BUFFER_SIZE - s);
-        handle_chat_message(current, settings(), *insim, counting);
-        SHOW_TO_READS(current + s, CInSim::BUFFER_SIZE - s);
+    // As the packet loop does for type 11. A packet of one byte has no type
+    // of its own and never reaches the handler.
+    if (s >= 2) {
+        HIDE_FROM_READS(packet + s, sizeof packet - s);
+        handle_chat_message(packet, settings(), *insim, counting);
+        SHOW_TO_READS(packet + s, sizeof packet - s);
     }
 
     const std::vector<Packet> sent = sent_packets(fds[1]);
