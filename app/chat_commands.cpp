@@ -26,8 +26,8 @@ constexpr std::uint8_t INFO_HEIGHT = 5;
 constexpr int INFO_COUNT = 5;
 
 // The message text: Msg up to its first zero byte, and never past the
-// packet's Size, because the bytes after it are left over from earlier
-// packets. Returns false when the packet is too short to hold Msg at all.
+// packet's Size, because the bytes after it are the next packet's or left
+// over. Returns false when the packet is too short to hold Msg at all.
 bool take_message_text(const unsigned char* packet, char (&frase)[MAX_MESSAGE_LEN + 1]) {
     const std::size_t size = packet[0];
     if (size < MSO_HEADER_SIZE) return false;
@@ -75,12 +75,12 @@ void take_piece(char (&piece)[N], const char* from, std::size_t taken) {
 // Every reaction has this shape, so that one table holds them all; each
 // takes from the settings and the timing what it needs.
 void post_facebook_line(CInSim& insim, const Settings& settings, const LightTiming&) {
-    const IS_MST mst_ts = make_chat_line(FACEBOOK_REPLY, settings);
+    const IS_MST mst_ts = make_chat_line(FACEBOOK_REPLY, settings);  // mst_ts: the !fb reply
     insim.write_packet(&mst_ts);
 }
 
 void post_light_line_and_run_light(CInSim& insim, const Settings& settings, const LightTiming& timing) {
-    const IS_MST mst_luz = make_chat_line(LIGHT_REPLY, settings);
+    const IS_MST mst_luz = make_chat_line(LIGHT_REPLY, settings);  // mst_luz: the !luz reply
     insim.write_packet(&mst_luz);  // before the light's first button
     run_start_light(insim, timing);
 }
@@ -89,10 +89,10 @@ void show_info_buttons(CInSim& insim, const Settings& settings, const LightTimin
     const char* const texts[INFO_COUNT] = {settings.info_line_1, settings.info_line_2, settings.info_line_3,
                                            settings.info_line_4, settings.info_line_5};
     for (int i = 0; i < INFO_COUNT; ++i) {
+        const auto click_id = static_cast<std::uint8_t>(INFO_FIRST_ID + i);
         const auto top = static_cast<std::uint8_t>(INFO_FIRST_TOP + INFO_HEIGHT * i);
         // Btn_q1: one info button, each under the one before.
-        const IS_BTN Btn_q1 = make_button_record(
-            {static_cast<std::uint8_t>(INFO_FIRST_ID + i), ISB_LIGHT, INFO_LEFT, top, INFO_WIDTH, INFO_HEIGHT}, texts[i]);
+        const IS_BTN Btn_q1 = make_button_record({click_id, ISB_LIGHT, INFO_LEFT, top, INFO_WIDTH, INFO_HEIGHT}, texts[i]);
         insim.write_packet(&Btn_q1);
     }
 }
@@ -100,13 +100,14 @@ void show_info_buttons(CInSim& insim, const Settings& settings, const LightTimin
 // Deleted whether or not they are shown: nothing here remembers.
 void delete_info_buttons(CInSim& insim, const Settings&, const LightTiming&) {
     for (int i = 0; i < INFO_COUNT; ++i) {
-        const IS_BFN Bfn_q0 = make_deletion_record(static_cast<std::uint8_t>(INFO_FIRST_ID + i));  // one info button's deletion
+        // Bfn_q0: the deletion of one info button.
+        const IS_BFN Bfn_q0 = make_deletion_record(static_cast<std::uint8_t>(INFO_FIRST_ID + i));
         insim.write_packet(&Bfn_q0);
     }
 }
 
 void post_web_line(CInSim& insim, const Settings& settings, const LightTiming&) {
-    const IS_MST mst_site = make_chat_line(WEB_REPLY, settings);
+    const IS_MST mst_site = make_chat_line(WEB_REPLY, settings);  // mst_site: the !web reply
     insim.write_packet(&mst_site);
 }
 

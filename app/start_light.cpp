@@ -66,8 +66,9 @@ constexpr int GREEN_SHOWN_MS = 5000;
 std::uint8_t low_byte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
 
 void send_light_button(CInSim& insim, const LightButton& button, const char* text) {
-    const IS_BTN btn = make_button_record(
-        {button.click_id, button.style, low_byte(button.left), low_byte(button.top), button.width, button.height}, text);
+    const ButtonPlace place{button.click_id, button.style, low_byte(button.left), low_byte(button.top),
+                            button.width, button.height};
+    const IS_BTN btn = make_button_record(place, text);
     insim.write_packet(&btn);
 }
 
@@ -126,7 +127,8 @@ void run_start_light(CInSim& insim, const LightTiming& timing) {
     // Every button of the light goes; this also takes the first info button,
     // which shares ClickID 10 with the last lamp.
     for (int id = FIRST_LIGHT_ID; id <= LAST_LIGHT_ID; ++id) {
-        const IS_BFN Bfn_base = make_deletion_record(static_cast<std::uint8_t>(id));  // one light button's deletion
+        // Bfn_base: the deletion of one button of the light.
+        const IS_BFN Bfn_base = make_deletion_record(static_cast<std::uint8_t>(id));
         insim.write_packet(&Bfn_base);
     }
 }

@@ -38,7 +38,7 @@ constexpr PanelButton PANEL[] = {
 };
 
 bool has_player_name(const unsigned char* ncn) {
-    // Bytes past the packet's Size are left over from an earlier packet.
+    // Bytes past the packet's Size are the next packet's, or left over.
     return ncn != nullptr && ncn[0] > NCN_PNAME_OFFSET && ncn[NCN_PNAME_OFFSET] != 0;
 }
 

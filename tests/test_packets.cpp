@@ -73,7 +73,9 @@ TEST(ButtonRecord, BytesOnTheWire) {
         {{10, 0, 164, 90, 38, 38}, "^2\x95", "", "10 2D 01 FF 0A 00 00 00 A4 5A 26 26 5E 32 95 00",
          "the green lamp, a byte of the 8-bit code page"},
     };
-    for (const auto& c : cases) EXPECT_EQ(wire_hex(make_button_record(c.place, c.text, c.more)), hex_of(c.hex)) << c.why;
+    for (const auto& c : cases) {
+        EXPECT_EQ(wire_hex(make_button_record(c.place, c.text, c.more)), hex_of(c.hex)) << c.why;
+    }
 }
 
 TEST(DeletionRecord, BytesOnTheWire) {
