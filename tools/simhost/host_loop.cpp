@@ -214,6 +214,7 @@ void Host::execute(const Command& command) {
     case Command::Kind::Snapshot: snapshot(command.text); break;
     case Command::Kind::Keepalive: stand_in_.send_keepalive(now()); break;
     case Command::Kind::CarInfo: stand_in_.set_car_info(command.on, now()); break;
+    case Command::Kind::Mute: stand_in_.set_muted(command.on, now()); break;
     case Command::Kind::Quit: quit_ = true; break;
     case Command::Kind::Help: log(COMMAND_HELP); break;
     }
