@@ -134,8 +134,14 @@ bool Host::start_addon() {
     return true;
 }
 
+// A script and --run follow one link. Otherwise an add-on that a service
+// manager starts again after a lost link is taken on in its turn, so that
+// an operator can watch it give up on a muted stand-in and come back.
 void Host::accept_if_waiting() {
-    if (connected_at_ >= 0 || !peer_.accept(0)) return;
+    if (stand_in_.is_connected()) return;
+    if (connected_at_ >= 0 && (scripted_ || !config_.run_path.empty())) return;
+    if (connected_at_ >= 0) peer_.close();
+    if (!peer_.accept(0)) return;
     connected_at_ = now();
     stand_in_.connected(now());
 }

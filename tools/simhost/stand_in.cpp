@@ -68,6 +68,11 @@ bool StandIn::send(const Bytes& packet) {
 }
 
 void StandIn::connected(Millis now) {
+    players_.clear();
+    next_ucid_ = 1;
+    waiting_.clear();
+    overdue_count_ = 0;
+    held_version_.reset();
     connected_ = true;
     ever_connected_ = true;
     next_keepalive_ = now + options_.keepalive_every;

@@ -44,7 +44,9 @@ public:
 
     StandIn(StandInOptions options, Sender send);
 
-    // The add-on has connected; keep-alive and filler clocks start here.
+    // The add-on has connected; keep-alive and filler clocks start here. An
+    // add-on that connects again after a lost link starts without players
+    // and without keep-alives owed; a mute stays on.
     void connected(Millis now);
     // The link is gone (the add-on closed it or it broke).
     void link_lost(Millis now, const std::string& why);
