@@ -184,7 +184,7 @@ TEST(DarkLinkE2E, PeerThatNeverAnswersTheIdentificationFailsToConnectAfter70s) {
 // 70 s.
 TEST(DarkLinkE2E, KeepAlivesEvery30sAndAQuietLightKeepTheLinkBeyond100s) {
     AddonRun run;
-    ASSERT_TRUE(run.start_and_connect());
+    ASSERT_TRUE(run.start_and_connect({{14, "facebook.example/dark"}}));
     const auto start = Clock::now();
     ASSERT_NO_FATAL_FAILURE(read_greeting(run.sim));
     ASSERT_TRUE(run.sim.send(sim_packets::ncn(1, "Mara", "Mara")));
@@ -209,7 +209,7 @@ TEST(DarkLinkE2E, KeepAlivesEvery30sAndAQuietLightKeepTheLinkBeyond100s) {
     ASSERT_TRUE(run.sim.send(sim_packets::mso("^8!fb", 2, 1)));
     auto reply = await_packet(run.sim, "the reply to !fb after 101 s");
     ASSERT_TRUE(reply);
-    EXPECT_EQ(mst_text(*reply).compare(0, 9, "/msg ^1>>"), 0) << mst_text(*reply);
+    EXPECT_EQ(mst_text(*reply), "/msg ^3>> ^7Our facebook is: ^7facebook.example/dark");
     EXPECT_TRUE(run.addon.running());
     EXPECT_EQ(run.err(), "");
     std::printf("still linked %.2f s after the version reply\n", seconds_since(start));
