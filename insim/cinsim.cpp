@@ -1,5 +1,6 @@
 #include "cinsim.h"
 
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 
@@ -28,6 +29,7 @@ CInSim::CInSim() : carry_count(0), fill_count(0), wait_timeout{} {
 int CInSim::open_link(const char* host, std::uint16_t port, const char* program_name,
                       const char* admin_password, IS_VER* version, std::uint8_t prefix,
                       std::uint16_t flags, std::uint16_t interval) {
+    cause[0] = '\0';
     if (!net::startup()) {
         std::cout << "(CInSim)Critical: Cannot create socket" << std::endl;
         return -1;
@@ -45,11 +47,20 @@ int CInSim::open_link(const char* host, std::uint16_t port, const char* program_
         // says why it had no better address.
         std::cerr << "(CInSim)Cannot resolve host \"" << host << "\": " << why << std::endl;
     }
-    if (!net::connect_to(sock, address, port)) {
+    const net::Connect connected = net::connect_to(sock, address, port, CONNECT_LIMIT);
+    if (connected == net::Connect::no_answer) {
+        // s_addr holds the address in network order: its first byte is the first number.
+        const auto* part = reinterpret_cast<const unsigned char*>(&address.s_addr);
+        std::snprintf(cause, sizeof cause, "No answer from %u.%u.%u.%u port %u within %lld s", part[0], part[1],
+                      part[2], part[3], static_cast<unsigned>(port), static_cast<long long>(CONNECT_LIMIT.count()));
+        std::cerr << "(CInSim)" << cause << std::endl;
+    }
+    if (connected != net::Connect::made) {
         drop_link();
         std::cerr << "(CInSim)Critical: Cannot connect" << std::endl;
         return -1;
     }
+    silence.heard();
 
     IS_ISI isi_p;
     std::memset(&isi_p, 0, sizeof isi_p);
@@ -81,6 +92,7 @@ int CInSim::open_link(const char* host, std::uint16_t port, const char* program_
 
 void CInSim::attach(socket_handle connected) {
     sock = connected;
+    silence.heard();
     wait_timeout.tv_sec = WAIT_SECONDS;
     wait_timeout.tv_usec = 0;
 }
@@ -111,8 +123,20 @@ int CInSim::read_packet() {
             // wait is for when they are not.
             long got = net::receive_queued(sock, recv_buf + fill_count, BUFFER_SIZE - fill_count);
             if (got == net::NOTHING_QUEUED) {
-                switch (net::wait_for(sock, read_set, except_set, wait_timeout)) {
+                // One wait lasts the usual time-out, or less when the silence
+                // limit comes sooner. A wait with nothing left still reports
+                // bytes that are already queued, so silence is only declared
+                // once the socket has been looked at.
+                const auto left = std::chrono::duration_cast<std::chrono::microseconds>(silence.left());
+                const auto usual = std::chrono::seconds(wait_timeout.tv_sec) +
+                                   std::chrono::microseconds(wait_timeout.tv_usec);
+                const timeval limit = left < usual ? net::as_timeval(left) : wait_timeout;
+                switch (net::wait_for(sock, read_set, except_set, limit)) {
                 case net::Wait::timed_out:
+                    if (left.count() == 0) {
+                        report_silence();
+                        return -1;
+                    }
                     continue;
                 case net::Wait::failed:
                 case net::Wait::exception:
@@ -124,6 +148,7 @@ int CInSim::read_packet() {
             }
             if (got == 0) return -2;
             if (got < 0) return -1;
+            silence.heard();
             fill_count += static_cast<std::uint32_t>(got);
         }
         // A Size of 0 would consume nothing: the stream can no longer be framed.
@@ -141,6 +166,13 @@ int CInSim::read_packet() {
         IS_TINY keepalive{sizeof(IS_TINY), TYPE_TINY, 0, TINY_NONE};
         if (write_packet(&keepalive) < 0) return -1;
     }
+}
+
+void CInSim::report_silence() {
+    const auto limit = std::chrono::duration_cast<std::chrono::seconds>(silence.limit());
+    std::snprintf(cause, sizeof cause, "Nothing received from the simulator for %lld s",
+                  static_cast<long long>(limit.count()));
+    std::cerr << "(CInSim)" << cause << std::endl;
 }
 
 std::uint8_t CInSim::packet_type() const { return current[1]; }

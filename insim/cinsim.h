@@ -8,6 +8,16 @@
 
 #include "packets.h"
 #include "net.h"
+#include "silence_clock.h"
+
+// The simulator sends a keep-alive every 30 s and itself drops an InSim
+// connection from which nothing has come for 70 s. On a live link a byte
+// therefore arrives at least every 30 s; after 70 s of silence the link is
+// gone, even if no end of the connection ever arrived.
+constexpr std::chrono::seconds SILENCE_LIMIT{70};
+// A connection not made within this time never will be soon: its requests
+// are dropped on the way or go unanswered.
+constexpr std::chrono::seconds CONNECT_LIMIT{10};
 
 class CInSim {
 public:
@@ -25,7 +35,8 @@ public:
 
     // Blocks until one whole packet is current. 0 on success, -1 on an error
     // (of the wait, the receive, a keep-alive answer, or an unframeable Size
-    // of 0), -2 when the simulator closed the link.
+    // of 0) and after SILENCE_LIMIT without a byte from the simulator, -2
+    // when the simulator closed the link.
     int read_packet();
 
     std::uint8_t packet_type() const;
@@ -46,8 +57,13 @@ public:
     // framing from a socket of their own. The socket is closed by close_link.
     void attach(socket_handle connected);
 
+    // Why the link failed last, in words, when a line on standard error
+    // named it (the silence limit, the connect limit); "" otherwise.
+    const char* failure_cause() const { return cause; }
+
 private:
     void drop_link();
+    void report_silence();
     void discard_handed_out();
 
     socket_handle sock = NO_SOCKET;
@@ -60,4 +76,6 @@ private:
     fd_set except_set;
     timeval wait_timeout;
     std::mutex send_lock;
+    SilenceClock silence{SILENCE_LIMIT};
+    char cause[96] = {};
 };
