@@ -3,7 +3,8 @@ rem Stops and removes the Windows service of this folder, the one
 rem install-service.cmd made. The settings (orvandel.tovek) and the logs
 rem (vistrelle.log and the older ones) stay. Run it as administrator.
 rem
-rem Exit code: 0 removed, 1 no such service, 2 not removed (see what it printed).
+rem Exit code: 0 removed, 1 no service of this folder, 2 not removed (see what
+rem it printed).
 setlocal
 set "FOLDER=%~dp0"
 set "FOLDER=%FOLDER:~0,-1%"
@@ -19,6 +20,16 @@ if not defined NAME (
 sc query "%NAME%" >nul 2>&1
 if errorlevel 1 (
   echo Nothing removed: no service named %NAME% is installed.
+  pause
+  exit /b 1
+)
+rem Two folders can give the same name ("server one", "server-one"): remove
+rem only the service that install-service.cmd made for this folder, whose
+rem display name holds it.
+set "SHOWN="
+for /f "tokens=2,*" %%A in ('reg query "HKLM\SYSTEM\CurrentControlSet\Services\%NAME%" /v DisplayName 2^>nul') do set "SHOWN=%%B"
+if /i not "%SHOWN%"=="Vistrelle (%FOLDER%)" (
+  echo Nothing removed: the service %NAME% is not this folder's: it is "%SHOWN%".
   pause
   exit /b 1
 )
