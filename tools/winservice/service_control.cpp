@@ -18,7 +18,9 @@ struct Service {
     ServiceOptions options;
     SERVICE_STATUS_HANDLE handle = nullptr;
     SERVICE_STATUS status = {};
+    // Made before the service manager can send a stop.
     HANDLE stop = nullptr;
+    DWORD stop_error = NO_ERROR;
     std::mutex mutex;
 };
 Service service;
@@ -71,10 +73,8 @@ void WINAPI service_main(DWORD argc, wchar_t** argv) {
         report(SERVICE_STOPPED, ERROR_INVALID_PARAMETER);
         return;
     }
-    service.stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!service.stop) {
-        const DWORD error = GetLastError();
-        report(SERVICE_STOPPED, error);
+        report(SERVICE_STOPPED, service.stop_error);
         return;
     }
     log.write_line(std::string(WRAPPER) + "service " + ansi(name) + " started in " + ansi(folder) + " (log moved " +
@@ -104,6 +104,8 @@ std::wstring own_folder() {
 
 int run_as_service(const ServiceOptions& options) {
     service.options = options;
+    service.stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!service.stop) service.stop_error = GetLastError();
     // One service in this process: the service manager ignores the name.
     wchar_t no_name[] = L"";
     SERVICE_TABLE_ENTRYW table[] = {{no_name, service_main}, {nullptr, nullptr}};
