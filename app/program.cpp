@@ -1,9 +1,11 @@
 #include "program.h"
 
+#include <cstdio>
 #include <iostream>
 
 #include "chat_commands.h"
 #include "chat_line.h"
+#include "service_notify.h"
 #include "welcome_panel.h"
 
 namespace {
@@ -21,6 +23,27 @@ void dispatch(CInSim& insim, const Settings& settings) {
     default:
         break;
     }
+}
+
+// Prints the failure line on standard error and tells the service manager
+// the cause: the link's own words when it named one, else the line itself.
+int end_with(const CInSim& insim, const char* failure_line) {
+    std::cerr << failure_line << std::endl;
+    const char* cause = insim.failure_cause();
+    char status[128];
+    std::snprintf(status, sizeof status, "STATUS=%s", *cause != '\0' ? cause : failure_line + 1);
+    notify_service(status);
+    return -1;
+}
+
+// READY=1 lets `systemctl start` return; the status line names the server's version.
+void notify_connected(const IS_VER& verPack) {
+    int len = 0;
+    while (len < static_cast<int>(sizeof verPack.Version) && verPack.Version[len] != '\0') ++len;
+    char state[96];
+    std::snprintf(state, sizeof state, "READY=1\nSTATUS=Connected to LFS %.*s, InSim %u", len, verPack.Version,
+                  static_cast<unsigned>(verPack.InSimVer));
+    notify_service(state);
 }
 
 }  // namespace
@@ -53,16 +76,13 @@ int run_program(CInSim& insim, std::istream& myfile) {
     if (insim.open_link(settings.host, port_number(settings.port), PROGRAM_NAME,
                         settings.admin_password, &verPack, COMMAND_PREFIX, ISF_MCI,
                         CAR_INFO_INTERVAL_MS) < 0) {
-        std::cerr << "*Failed to connect to Live For Speed" << std::endl;
-        return -1;
+        return end_with(insim, "*Failed to connect to Live For Speed");
     }
+    notify_connected(verPack);
     print_banner(verPack);
     send_greeting(insim, settings);
     for (;;) {
-        if (insim.read_packet() < 0) {
-            std::cerr << "*Failed to receive Live For Speed packages" << std::endl;
-            return -1;
-        }
+        if (insim.read_packet() < 0) return end_with(insim, "*Failed to receive Live For Speed packages");
         dispatch(insim, settings);
     }
 }

@@ -1,13 +1,14 @@
 #include "cinsim.h"
 
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 
 namespace {
 
 // One wait for the socket lasts at most this long. A wait that ends empty is
-// simply made again: read_packet waits for as long as nothing arrives.
-constexpr timeval SINGLE_WAIT{5, 0};
+// simply made again, until SILENCE_LIMIT has passed without a byte.
+constexpr std::chrono::microseconds SINGLE_WAIT = std::chrono::seconds(5);
 
 void copy_text(char* field, std::size_t field_size, const char* text, std::size_t max_len) {
     std::size_t n = 0;
@@ -22,6 +23,7 @@ void copy_text(char* field, std::size_t field_size, const char* text, std::size_
 int CInSim::open_link(const char* host, std::uint16_t port, const char* program_name,
                       const char* admin_password, IS_VER* version, std::uint8_t prefix,
                       std::uint16_t flags, std::uint16_t interval) {
+    cause[0] = '\0';
     if (!net::startup()) {
         // The one console line of the link on standard output; the others go to standard error.
         std::cout << "(CInSim)Critical: Cannot create socket" << std::endl;
@@ -40,11 +42,20 @@ int CInSim::open_link(const char* host, std::uint16_t port, const char* program_
         // says why it had no better address.
         std::cerr << "(CInSim)Cannot resolve host \"" << host << "\": " << why << std::endl;
     }
-    if (!net::connect_to(sock, address, port)) {
+    const net::Connect connected = net::connect_to(sock, address, port, CONNECT_LIMIT);
+    if (connected == net::Connect::no_answer) {
+        // s_addr holds the address in network order: its first byte is the first number.
+        const auto* part = reinterpret_cast<const unsigned char*>(&address.s_addr);
+        std::snprintf(cause, sizeof cause, "No answer from %u.%u.%u.%u port %u within %lld s", part[0], part[1],
+                      part[2], part[3], static_cast<unsigned>(port), static_cast<long long>(CONNECT_LIMIT.count()));
+        std::cerr << "(CInSim)" << cause << std::endl;
+    }
+    if (connected != net::Connect::made) {
         drop_link();
         std::cerr << "(CInSim)Critical: Cannot connect" << std::endl;
         return -1;
     }
+    silence.heard();
 
     IS_ISI isi_p;  // the identification record
     std::memset(&isi_p, 0, sizeof isi_p);
@@ -76,7 +87,10 @@ int CInSim::open_link(const char* host, std::uint16_t port, const char* program_
     return -1;
 }
 
-void CInSim::attach(socket_handle connected) { sock = connected; }
+void CInSim::attach(socket_handle connected) {
+    sock = connected;
+    silence.heard();
+}
 
 void CInSim::drop_link() {
     net::close(sock);
@@ -112,16 +126,35 @@ int CInSim::receive_into_reader() {
         // wait is for when they are not.
         long got = net::receive_queued(sock, space.at, space.size);
         if (got == net::NOTHING_QUEUED) {
-            const net::Wait waited = net::wait_for(sock, SINGLE_WAIT);
-            if (waited == net::Wait::timed_out) continue;
+            // One wait lasts SINGLE_WAIT, or less when the silence limit
+            // comes sooner. A wait with nothing left still reports bytes that
+            // are already queued, so silence is only declared once the socket
+            // has been looked at.
+            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(silence.left());
+            const net::Wait waited = net::wait_for(sock, net::as_timeval(left < SINGLE_WAIT ? left : SINGLE_WAIT));
+            if (waited == net::Wait::timed_out) {
+                if (left.count() == 0) {
+                    report_silence();
+                    return -1;
+                }
+                continue;
+            }
             if (waited != net::Wait::readable) return -1;
             got = net::receive(sock, space.at, space.size);
         }
         if (got == 0) return -2;
         if (got < 0) return -1;
+        silence.heard();
         reader.received(static_cast<std::size_t>(got));
         return 0;
     }
+}
+
+void CInSim::report_silence() {
+    const auto limit = std::chrono::duration_cast<std::chrono::seconds>(silence.limit());
+    std::snprintf(cause, sizeof cause, "Nothing received from the simulator for %lld s",
+                  static_cast<long long>(limit.count()));
+    std::cerr << "(CInSim)" << cause << std::endl;
 }
 
 std::uint8_t CInSim::packet_type() const { return reader.packet_type(); }

@@ -11,6 +11,16 @@
 #include "net.h"
 #include "packet_reader.h"
 #include "packets.h"
+#include "silence_clock.h"
+
+// The simulator sends a keep-alive every 30 s and itself drops an InSim
+// connection from which nothing has come for 70 s. On a live link a byte
+// therefore arrives at least every 30 s; after 70 s of silence the link is
+// gone, even if no end of the connection ever arrived.
+constexpr std::chrono::seconds SILENCE_LIMIT{70};
+// A connection not made within this time never will be soon: its requests
+// are dropped on the way or go unanswered.
+constexpr std::chrono::seconds CONNECT_LIMIT{10};
 
 class CInSim {
 public:
@@ -27,7 +37,8 @@ public:
 
     // Blocks until one whole packet is current. 0 on success, -1 on an error
     // (of the wait, the receive, a keep-alive answer, or an unframeable Size
-    // of 0), -2 when the simulator closed the link.
+    // of 0) and after SILENCE_LIMIT without a byte from the simulator, -2
+    // when the simulator closed the link.
     int read_packet();
 
     // The current packet's type byte: 0 before any packet arrived, and
@@ -58,13 +69,22 @@ public:
     // link from a socket of their own. The socket is closed by close_link.
     void attach(socket_handle connected);
 
+    // Why the link failed last, in words, when a line on standard error
+    // named it (the silence limit, the connect limit); "" otherwise.
+    const char* failure_cause() const { return cause; }
+
 private:
     int send_bytes(const unsigned char* bytes, std::size_t count);
     // Waits for the socket and moves what it holds into the reader: 0 when
-    // bytes came, -2 when the simulator closed the link, -1 on an error.
+    // bytes came, -2 when the simulator closed the link, -1 on an error and
+    // after SILENCE_LIMIT without a byte (its line then on standard error).
+    // The link's one wait loop.
     int receive_into_reader();
     void drop_link();
+    void report_silence();
 
     socket_handle sock = NO_SOCKET;
     PacketReader reader;
+    SilenceClock silence{SILENCE_LIMIT};
+    char cause[96] = {};
 };

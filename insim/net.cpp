@@ -16,6 +16,7 @@
 #include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -28,8 +29,20 @@ namespace {
 
 #ifdef _WIN32
 bool interrupted() { return WSAGetLastError() == WSAEINTR; }
+// A connect on a non-blocking socket that goes on in the background.
+bool connect_under_way() { return WSAGetLastError() == WSAEWOULDBLOCK || interrupted(); }
+bool set_blocking(socket_handle s, bool blocking) {
+    u_long non_blocking = blocking ? 0 : 1;
+    return ioctlsocket(s, FIONBIO, &non_blocking) == 0;
+}
 #else
 bool interrupted() { return errno == EINTR; }
+bool connect_under_way() { return errno == EINPROGRESS || interrupted(); }
+bool set_blocking(socket_handle s, bool blocking) {
+    const int flags = fcntl(s, F_GETFL);
+    if (flags < 0) return false;
+    return fcntl(s, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK) == 0;
+}
 #endif
 
 // MSG_NOSIGNAL keeps a send to a vanished peer from killing the process.
@@ -70,6 +83,42 @@ int resolve(const char* host, in_addr& out) {
     return result;
 }
 
+// Starts the connect on a non-blocking socket and waits for its end, for at
+// most `limit`: a blocking connect would wait for all of the system's own
+// retries, over two minutes when nothing answers.
+Connect connect_within(socket_handle s, const sockaddr_in& addr, std::chrono::milliseconds limit) {
+    if (::connect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return Connect::made;
+    if (!connect_under_way()) return Connect::failed;
+    // The connection is being made in the background, also after a signal
+    // cut the call short: wait for its end rather than connecting again.
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        fd_set writable;
+        fd_set failed;
+        FD_ZERO(&writable);
+        FD_SET(s, &writable);
+        FD_ZERO(&failed);
+        FD_SET(s, &failed);
+        timeval left = as_timeval(std::chrono::duration_cast<std::chrono::microseconds>(
+            until - std::chrono::steady_clock::now()));
+        const int ready = ::select(static_cast<int>(s) + 1, nullptr, &writable, &failed, &left);
+        if (ready < 0) {
+            if (interrupted()) continue;
+            return Connect::failed;
+        }
+        if (ready == 0) return Connect::no_answer;
+        // Windows Sockets report a failed connect in the exception set, POSIX
+        // sockets as writable with the error pending.
+        int err = 0;
+        socklen_t len = sizeof err;
+        if (FD_ISSET(s, &failed) || getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len) != 0 ||
+            err != 0) {
+            return Connect::failed;
+        }
+        return Connect::made;
+    }
+}
+
 }  // namespace
 
 #ifdef _WIN32
@@ -108,27 +157,24 @@ bool address_of(const char* host, in_addr& out, char* why, std::size_t why_size)
     return false;
 }
 
-bool connect_to(socket_handle s, const in_addr& address, std::uint16_t port) {
+Connect connect_to(socket_handle s, const in_addr& address, std::uint16_t port, std::chrono::milliseconds limit) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
     addr.sin_addr = address;
-    if (::connect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return true;
-    if (!interrupted()) return false;
-    // An interrupted connect goes on in the background; wait for its end
-    // rather than connecting again.
-    fd_set w;
-    int ready;
-    do {
-        FD_ZERO(&w);
-        FD_SET(s, &w);
-        ready = ::select(static_cast<int>(s) + 1, nullptr, &w, nullptr, nullptr);
-    } while (ready < 0 && interrupted());
-    if (ready <= 0) return false;
-    int err = 0;
-    socklen_t len = sizeof err;
-    getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
-    return err == 0;
+    if (!set_blocking(s, false)) return Connect::failed;
+    const Connect result = connect_within(s, addr, limit);
+    // The link's waits, receives and sends expect a blocking socket.
+    if (!set_blocking(s, true)) return Connect::failed;
+    return result;
+}
+
+timeval as_timeval(std::chrono::microseconds d) {
+    timeval t{};
+    if (d.count() <= 0) return t;
+    t.tv_sec = static_cast<decltype(t.tv_sec)>(d.count() / 1000000);
+    t.tv_usec = static_cast<decltype(t.tv_usec)>(d.count() % 1000000);
+    return t;
 }
 
 Wait wait_for(socket_handle s, const timeval& limit) {

@@ -3,6 +3,7 @@
 // lives here and in net.cpp.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -40,7 +41,17 @@ void close(socket_handle s);
 // which the caller still connects to, and `why` holds the resolver's reason
 // (cut to `why_size`, always zero-terminated).
 bool address_of(const char* host, in_addr& out, char* why, std::size_t why_size);
-bool connect_to(socket_handle s, const in_addr& address, std::uint16_t port);
+
+enum class Connect { made, failed, no_answer };
+// Connects `s` to `address`:`port`. A refusal or any other error is `failed`
+// as soon as the system reports it; a connection still not made after
+// `limit` (its requests dropped on the way, or never answered) is
+// `no_answer`. A connect cut short by a signal is waited for, never made
+// again. The socket is blocking again afterwards.
+Connect connect_to(socket_handle s, const in_addr& address, std::uint16_t port, std::chrono::milliseconds limit);
+
+// `d` as a wait's time-out, zero when `d` is negative.
+timeval as_timeval(std::chrono::microseconds d);
 
 enum class Wait { readable, exception, timed_out, failed };
 // Waits until `s` is readable or shows an exceptional condition, for at most

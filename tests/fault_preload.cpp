@@ -6,11 +6,12 @@
 //                          wait are left alone. libfiu fails every recv
 //                          alike, and a waiting recv never says EAGAIN.
 //   signal-during-connect  SIGUSR1 gets a handler without SA_RESTART, so a
-//                          signal makes a waiting connect return EINTR while
-//                          the connection goes on being made. Each connect
-//                          and each such return is written to standard
-//                          error. libfiu can only fail connect before it
-//                          starts.
+//                          signal makes a waiting connect, or the wait for
+//                          the end of a connect under way, return EINTR
+//                          while the connection goes on being made. Each
+//                          connect and each such return is written to
+//                          standard error. libfiu can only fail connect
+//                          before it starts.
 //
 // Only the C library is used: the add-on carries its own C++ runtime.
 
@@ -22,6 +23,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -43,6 +45,7 @@ Function next_definition(Function& cached, const char* name) {
 
 ssize_t (*real_recv)(int, void*, size_t, int) = nullptr;
 int (*real_connect)(int, const struct sockaddr*, socklen_t) = nullptr;
+int (*real_select)(int, fd_set*, fd_set*, fd_set*, struct timeval*) = nullptr;
 
 void on_signal(int) {}
 
@@ -71,6 +74,17 @@ extern "C" int connect(int fd, const struct sockaddr* addr, socklen_t len) {
     const int result = next_definition(real_connect, "connect")(fd, addr, len);
     if (result < 0 && errno == EINTR && watched) {
         say("fault-preload: connect interrupted by a signal\n");
+        errno = EINTR;
+    }
+    return result;
+}
+
+// The add-on's waits for a connect under way and for bytes both use select.
+extern "C" int select(int nfds, fd_set* readable, fd_set* writable, fd_set* failed, struct timeval* limit) {
+    const int result = next_definition(real_select, "select")(nfds, readable, writable, failed, limit);
+    if (result < 0 && errno == EINTR && fault_is("signal-during-connect")) {
+        say(writable != nullptr ? "fault-preload: connect's wait interrupted by a signal\n"
+                                : "fault-preload: select interrupted by a signal\n");
         errno = EINTR;
     }
     return result;

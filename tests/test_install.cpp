@@ -211,6 +211,13 @@ TEST(Release, LicenceNamesThePackageVendorAndTheCopyrightFileCarriesItWhole) {
 TEST_F(Installed, UnitStartsTheInstalledProgramAndComesBackAfterAFailure) {
     const UnitFile unit = parse_unit(read_file(unit_path()));
     EXPECT_EQ(only_value(unit, "Service", "ExecStart"), in_prefix("bin/vistrelle"));
+    // Started means linked: the add-on says READY=1 once the simulator has answered.
+    EXPECT_EQ(only_value(unit, "Service", "Type"), "notify");
+    // 10 s to connect and 70 s of silence at most before the answer: a start
+    // is never cut off before the add-on has given up by itself.
+    const std::string start_limit = only_value(unit, "Service", "TimeoutStartSec");
+    ASSERT_FALSE(start_limit.empty());
+    EXPECT_GE(std::stoi(start_limit), 80) << start_limit;
     // The add-on ends with 255 when the link fails: that is a failure to systemd.
     EXPECT_EQ(only_value(unit, "Service", "Restart"), "on-failure");
     EXPECT_EQ(unit.at("Service").count("RestartPreventExitStatus"), 0u);

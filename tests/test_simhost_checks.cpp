@@ -150,6 +150,31 @@ TEST(StandIn, WarnsWhenAKeepAliveGoesUnansweredFor30Seconds) {
     EXPECT_EQ(h.stand_in.keepalives_sent(), 2u);
 }
 
+// Muted, the stand-in is a link gone dark: nothing goes out, keep-alives
+// included, and the version reply asked for meanwhile waits for unmute.
+TEST(StandIn, MutedSendsNothingUntilUnmuted) {
+    Harness h;
+    h.stand_in.connected(0);
+    h.stand_in.set_muted(true, 0);
+    h.stand_in.tick(30000);
+    h.stand_in.set_car_info(true, 30000);
+    h.stand_in.tick(31000);
+    h.stand_in.send_keepalive(31500);
+    EXPECT_TRUE(h.stand_in.join("Mara", 32000).has_value()) << "a player's packet would be sent";
+    h.stand_in.receive(padded("2C 01 01 00 00 00 20 00 00 21 E8 03", 44), 33000);
+    EXPECT_TRUE(h.sent.empty()) << to_hex(h.sent.empty() ? Bytes{} : h.sent[0]);
+    EXPECT_TRUE(h.stand_in.is_connected());
+    EXPECT_FALSE(h.stand_in.keepalive_overdue()) << "a keep-alive never sent is not owed";
+
+    h.stand_in.set_car_info(false, 34000);
+    h.stand_in.set_muted(false, 34000);
+    ASSERT_EQ(h.sent.size(), 1u);
+    EXPECT_EQ(to_hex(h.sent[0]), to_hex(from_hex("14 02 01 00 30 2E 37 46 00 00 00 00 53 33 00 00 00 00 09 00")));
+    h.stand_in.tick(60000);
+    ASSERT_EQ(h.sent.size(), 2u) << "keep-alives go out again by the clock";
+    EXPECT_EQ(to_hex(h.sent[1]), "04 03 00 00");
+}
+
 TEST(StandIn, ChecksEveryPacketItReceives) {
     Harness h;
     h.stand_in.connected(0);
@@ -277,6 +302,9 @@ TEST(Commands, ParsesEachLine) {
         {"snapshot out.svg", true, Command::Kind::Snapshot, "a file"},
         {"keepalive", true, Command::Kind::Keepalive, "no argument"},
         {"carinfo on", true, Command::Kind::CarInfo, "on or off"},
+        {"mute", true, Command::Kind::Mute, "no argument"},
+        {"unmute", true, Command::Kind::Mute, "no argument"},
+        {"mute now", false, Command::Kind::Mute, "bad: mute takes nothing"},
         {"quit", true, Command::Kind::Quit, "no argument"},
         {"join", false, Command::Kind::Join, "bad: no name"},
         {"join Mara Ana", false, Command::Kind::Join, "bad: two names"},

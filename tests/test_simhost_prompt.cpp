@@ -96,8 +96,8 @@ TEST(PromptCompletion, CommandWordsThenJoinedNames) {
         {"one command", "jo", "in ", {}},
         {"two commands: as far as they agree", "sa", "y", {"say", "sayraw"}},
         {"say already whole, sayraw still possible", "say", "", {"say", "sayraw"}},
-        {"nothing typed: every command", "", "", {"carinfo", "help", "join", "keepalive", "quit", "say", "sayraw",
-                                                  "snapshot"}},
+        {"nothing typed: every command", "", "", {"carinfo", "help", "join", "keepalive", "mute", "quit", "say",
+                                                  "sayraw", "snapshot", "unmute"}},
         {"no command starts so", "x", "", {}},
         {"one name after say", "say T", "om ", {}},
         {"two names", "say Ma", "r", {"Mara", "Marek"}},
@@ -116,8 +116,9 @@ TEST(PromptCompletion, CommandWordsThenJoinedNames) {
 // Tab's words are a second list beside the command parser: it offers
 // exactly the commands the prompt runs.
 TEST(PromptCompletion, OffersExactlyTheCommandsThePromptRuns) {
-    const std::vector<std::string> typed = {"carinfo on", "help", "join Mara", "keepalive", "quit", "say Mara hi",
-                                            "sayraw 2 ^8!fb", "snapshot screen.svg"};
+    const std::vector<std::string> typed = {"carinfo on", "help",        "join Mara",      "keepalive",
+                                            "mute",       "quit",        "say Mara hi",    "sayraw 2 ^8!fb",
+                                            "snapshot screen.svg",       "unmute"};
     std::vector<std::string> words;
     for (const auto& line : typed) {
         EXPECT_EQ(parse_command(line).error, "") << line;

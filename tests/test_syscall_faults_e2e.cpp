@@ -302,12 +302,21 @@ TEST(SyscallFaultsE2E, ConnectInterruptedBySignalIsWaitedForNotMadeAgain) {
     ASSERT_TRUE(run.addon.start(cmd, run.dir.path(), run.dir.file("stdout.txt"), run.dir.file("stderr.txt")));
 
     const pid_t pid = run.addon.pid();
-    // Looked at often: the connect waits about a second before it tries again.
-    ASSERT_TRUE(await_true([pid] { return current_syscall(pid) == SYS_connect; }, "the program to wait in connect",
-                           startup_timeout_ms(), 2));
+    // Looked at often: the connect waits about a second before it tries
+    // again. The program waits for its connection in connect itself, or in
+    // select when the connect goes on in the background.
+    const auto waits_for_connection = [pid] {
+        const long call = current_syscall(pid);
+        return call == SYS_connect || call == SYS_select || call == SYS_pselect6;
+    };
+    ASSERT_TRUE(await_true(waits_for_connection, "the program to wait for its connection", startup_timeout_ms(), 2));
     run.addon.signal(SIGUSR1);
-    ASSERT_TRUE(await_true([&run] { return run.err().find("connect interrupted") != std::string::npos; },
-                           "the signal to interrupt the connect", reply_limit_ms(), 2));
+    const auto interrupted = [&run] {
+        const std::string err = run.err();
+        return err.find("connect interrupted") != std::string::npos ||
+               err.find("connect's wait interrupted") != std::string::npos;
+    };
+    ASSERT_TRUE(await_true(interrupted, "the signal to interrupt the wait for the connection", reply_limit_ms(), 2));
     sim.make_room();
 
     const int link = await_accepted(sim.fd, "the add-on's connection, completed after the signal");

@@ -109,7 +109,9 @@ protected:
 };
 
 TEST_F(WinsockE2E, StartUpConnectAndCleanUpOnEveryFailure) {
-    const std::vector<std::string> connected = {"WSAStartup 2.2", "socket 2 1", "connect 127.0.0.1:29999"};
+    // The connect runs on a non-blocking socket, which is blocking again after it.
+    const std::vector<std::string> connected = {"WSAStartup 2.2", "socket 2 1", "ioctlsocket FIONBIO 1",
+                                                "connect 127.0.0.1:29999", "ioctlsocket FIONBIO 0"};
     auto then = [&connected](std::vector<std::string> more) {
         std::vector<std::string> all = connected;
         all.insert(all.end(), more.begin(), more.end());
@@ -126,11 +128,26 @@ TEST_F(WinsockE2E, StartUpConnectAndCleanUpOnEveryFailure) {
          {"(CInSim)Critical: Cannot connect", FAILED_TO_CONNECT},
          "the resolver refuses dotted text, so the dotted reading gives the address"},
         {"connect-refused", "no such host",
-         {"WSAStartup 2.2", "socket 2 1", "connect 255.255.255.255:29999", "closesocket", "WSACleanup"}, {},
+         {"WSAStartup 2.2", "socket 2 1", "ioctlsocket FIONBIO 1", "connect 255.255.255.255:29999",
+          "ioctlsocket FIONBIO 0", "closesocket", "WSACleanup"},
+         {},
          {"(CInSim)Cannot resolve host \"no such host\": error 11001", "(CInSim)Critical: Cannot connect",
           FAILED_TO_CONNECT},
          "neither a name nor a dotted address: the lookup error (WSAHOST_NOT_FOUND) is named, then "
          "255.255.255.255 is tried"},
+        {"connect-no-answer", "127.0.0.1",
+         {"WSAStartup 2.2", "socket 2 1", "ioctlsocket FIONBIO 1", "connect 127.0.0.1:29999",
+          "select for the connection, 10 s", "ioctlsocket FIONBIO 0", "closesocket", "WSACleanup"},
+         {},
+         {"(CInSim)No answer from 127.0.0.1 port 29999 within 10 s", "(CInSim)Critical: Cannot connect",
+          FAILED_TO_CONNECT},
+         "the connect under way is waited for with the 10-s limit, then given up and named"},
+        {"connect-fails-later", "127.0.0.1",
+         {"WSAStartup 2.2", "socket 2 1", "ioctlsocket FIONBIO 1", "connect 127.0.0.1:29999",
+          "select for the connection, 10 s", "ioctlsocket FIONBIO 0", "closesocket", "WSACleanup"},
+         {},
+         {"(CInSim)Critical: Cannot connect", FAILED_TO_CONNECT},
+         "a failure in the exception set is a refusal: no line about an answer"},
         {"isi-send-fails", "127.0.0.1", then({SEND_ISI + " -> error", "closesocket", "WSACleanup"}), {},
          {FAILED_TO_CONNECT}, "no line of the link's own"},
         {"not-version", "127.0.0.1",

@@ -7,7 +7,8 @@
 #include "sim_peer.h"
 
 const char* const COMMAND_HELP =
-    "join NAME | say NAME TEXT | sayraw START BYTES | snapshot FILE.svg | keepalive | carinfo on|off | quit";
+    "join NAME | say NAME TEXT | sayraw START BYTES | snapshot FILE.svg | keepalive | carinfo on|off | mute | unmute | "
+    "quit";
 
 namespace {
 
@@ -126,6 +127,9 @@ ParsedLine parse_command(const std::string& raw) {
     } else if (word == "carinfo" && (arg == "on" || arg == "off") && arg_rest.empty()) {
         command.kind = Command::Kind::CarInfo;
         command.on = arg == "on";
+    } else if ((word == "mute" || word == "unmute") && arg.empty()) {
+        command.kind = Command::Kind::Mute;
+        command.on = word == "mute";
     } else if (word == "quit" && arg.empty()) {
         command.kind = Command::Kind::Quit;
     } else if ((word == "help" || word == "?") && arg.empty()) {

@@ -9,6 +9,9 @@
 //   snapshot FILE           write the screen as SVG (FILE.png: also a PNG)
 //   keepalive               send a keep-alive now
 //   carinfo on|off          filler car-information packets every second
+//   mute / unmute           send nothing at all, keep-alives included, while
+//                           the connection stays open (a link gone dark);
+//                           unmute sends a version reply held back meanwhile
 //   quit                    end the run
 // Blank lines and lines starting with # are skipped.
 #pragma once
@@ -19,13 +22,13 @@
 #include <vector>
 
 struct Command {
-    enum class Kind { Join, Say, SayRaw, Wait, Snapshot, Keepalive, CarInfo, Quit, Help };
+    enum class Kind { Join, Say, SayRaw, Wait, Snapshot, Keepalive, CarInfo, Mute, Quit, Help };
     Kind kind = Kind::Help;
     std::string name;           // Join, Say
     std::string text;           // Say: the typed text; SayRaw: the Msg bytes; Snapshot: the file
     std::uint8_t text_start = 0;  // SayRaw
     long long ms = 0;           // Wait
-    bool on = false;            // CarInfo
+    bool on = false;            // CarInfo; Mute: true for mute, false for unmute
     int line = 0;               // where it stands in a script
 };
 

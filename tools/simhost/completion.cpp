@@ -3,8 +3,8 @@
 #include <algorithm>
 
 // `wait` is left out: it only means something in a script.
-const std::vector<std::string> PROMPT_COMMANDS = {"carinfo", "help",     "join", "keepalive",
-                                                  "quit",    "say",      "sayraw", "snapshot"};
+const std::vector<std::string> PROMPT_COMMANDS = {"carinfo", "help", "join",   "keepalive", "mute",
+                                                  "quit",    "say",  "sayraw", "snapshot",  "unmute"};
 
 namespace {
 

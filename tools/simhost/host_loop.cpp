@@ -134,8 +134,14 @@ bool Host::start_addon() {
     return true;
 }
 
+// A script and --run follow one link. Otherwise an add-on that a service
+// manager starts again after a lost link is taken on in its turn, so that
+// an operator can watch it give up on a muted stand-in and come back.
 void Host::accept_if_waiting() {
-    if (connected_at_ >= 0 || !peer_.accept(0)) return;
+    if (stand_in_.is_connected()) return;
+    if (connected_at_ >= 0 && (scripted_ || !config_.run_path.empty())) return;
+    if (connected_at_ >= 0) peer_.close();
+    if (!peer_.accept(0)) return;
     connected_at_ = now();
     stand_in_.connected(now());
 }
@@ -214,6 +220,7 @@ void Host::execute(const Command& command) {
     case Command::Kind::Snapshot: snapshot(command.text); break;
     case Command::Kind::Keepalive: stand_in_.send_keepalive(now()); break;
     case Command::Kind::CarInfo: stand_in_.set_car_info(command.on, now()); break;
+    case Command::Kind::Mute: stand_in_.set_muted(command.on, now()); break;
     case Command::Kind::Quit: quit_ = true; break;
     case Command::Kind::Help: log(COMMAND_HELP); break;
     }

@@ -22,7 +22,7 @@ const char* const USAGE =
     "                        (default 30 with --run, 60 with --script, else never)\n"
     "  --view / --no-view    the live terminal view (default: when on a terminal)\n"
     "Commands (prompt or script): join NAME, say NAME TEXT, sayraw START BYTES,\n"
-    "wait MS, snapshot FILE, keepalive, carinfo on|off, quit.\n";
+    "wait MS, snapshot FILE, keepalive, carinfo on|off, mute, unmute, quit.\n";
 
 bool whole_number(const std::string& text, long long max, long long& value) {
     if (text.empty() || text.size() > 12) return false;

@@ -15,6 +15,7 @@ constexpr std::uint8_t TINY_NONE = 0;
 constexpr std::uint8_t TINY_CLOSE = 2;
 constexpr std::size_t CAR_RECORD = 28;  // one car's record in a car-information packet
 constexpr std::size_t CARS_PER_PACKET = 8;
+const char* const MUTED = "muted: nothing is sent (unmute first)";
 
 std::string seconds(Millis ms) {
     char text[32];
@@ -79,13 +80,18 @@ void StandIn::warn(const std::string& line) {
 }
 
 bool StandIn::send(const Bytes& packet) {
-    if (!connected_) return false;
+    if (!connected_ || muted_) return false;
     ++packets_out_;
     ++changes_;
     return send_(packet);
 }
 
 void StandIn::connected(Millis now) {
+    players_.clear();
+    next_ucid_ = 1;
+    waiting_.clear();
+    overdue_count_ = 0;
+    held_version_.reset();
     connected_ = true;
     ever_connected_ = true;
     next_keepalive_ = now + options_.keepalive_every;
@@ -140,7 +146,20 @@ void StandIn::answer_identification(const Bytes& packet) {
     event("identified as \"" + plain_text(text_in(packet, 28, 44)) + "\", flags " + std::to_string(flags) +
           ", prefix " + prefix + ", interval " + std::to_string(interval) + " ms");
     // Only a non-zero ReqI asks for the version reply.
-    if (packet[2] != 0) send(sim_packets::ver(options_.version, options_.insim_version, packet[2]));
+    if (packet[2] == 0) return;
+    const Bytes reply = sim_packets::ver(options_.version, options_.insim_version, packet[2]);
+    if (muted_) held_version_ = reply;
+    else send(reply);
+}
+
+void StandIn::set_muted(bool muted, Millis /*now*/) {
+    muted_ = muted;
+    event(muted ? "muted: nothing is sent, the connection stays open" : "unmuted");
+    if (!muted && held_version_) {
+        send(*held_version_);
+        held_version_.reset();
+        event("version reply sent, held back while muted");
+    }
 }
 
 void StandIn::keepalive_answered(Millis now) {
@@ -219,6 +238,7 @@ std::vector<std::string> StandIn::player_names() const {
 
 std::optional<std::string> StandIn::join(const std::string& name, Millis /*now*/) {
     if (!connected_) return std::string("no add-on connected");
+    if (muted_) return std::string(MUTED);
     if (players_.count(name) != 0) return name + " has already joined";
     if (next_ucid_ == 255) return std::string("no connection number left");
     const std::uint8_t ucid = next_ucid_++;
@@ -233,6 +253,7 @@ std::optional<std::string> StandIn::say(const std::string& name, const std::stri
     if (player == players_.end()) return "no player " + name + " (join first)";
     const ChatLayout line = lay_out_chat(options_.say_layout, name, text);
     if (!connected_) return std::string("no add-on connected");
+    if (muted_) return std::string(MUTED);
     send(sim_packets::mso(line.msg, line.text_start, player->second, 0, user_type_of(text)));
     screen_.add_chat("^7" + name + "^8: " + line.msg.substr(line.text_start));
     event(name + " says \"" + plain_text(text) + "\"");
@@ -241,6 +262,7 @@ std::optional<std::string> StandIn::say(const std::string& name, const std::stri
 
 std::optional<std::string> StandIn::say_raw(std::uint8_t text_start, const std::string& msg, Millis /*now*/) {
     if (!connected_) return std::string("no add-on connected");
+    if (muted_) return std::string(MUTED);
     send(sim_packets::mso(msg, text_start, 0, 0, 1));
     screen_.add_chat(msg);
     event("raw chat line, TextStart " + std::to_string(text_start) + ": " +

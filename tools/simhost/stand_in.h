@@ -59,7 +59,9 @@ public:
 
     StandIn(StandInOptions options, Sender send);
 
-    // The add-on has connected; keep-alive and filler clocks start here.
+    // The add-on has connected; keep-alive and filler clocks start here. An
+    // add-on that connects again after a lost link starts without players
+    // and without keep-alives owed; a mute stays on.
     void connected(Millis now);
     // The link is gone (the add-on closed it or it broke).
     void link_lost(Millis now, const std::string& why);
@@ -78,6 +80,11 @@ public:
     std::optional<std::string> say_raw(std::uint8_t text_start, const std::string& msg, Millis now);
     void send_keepalive(Millis now);
     void set_car_info(bool on, Millis now);
+    // Muted, nothing at all is sent (keep-alives, filler, replies, players'
+    // packets) and the connection stays open: to the add-on the link has
+    // gone dark. A version reply asked for meanwhile goes out on unmute.
+    void set_muted(bool muted, Millis now);
+    bool is_muted() const { return muted_; }
 
     // Status.
     bool is_connected() const { return connected_; }
@@ -125,6 +132,8 @@ private:
     Millis next_keepalive_ = 0;
     Millis next_car_info_ = 0;
     bool car_info_on_ = false;
+    bool muted_ = false;
+    std::optional<Bytes> held_version_;
     std::deque<Waiting> waiting_;
     std::size_t keepalives_sent_ = 0;
     std::size_t overdue_count_ = 0;

@@ -11,6 +11,10 @@
 //   startup-fails          WSAStartup refuses
 //   socket-fails           socket gives no handle
 //   connect-refused        connect is refused
+//   connect-no-answer      connect goes on in the background and the wait
+//                          for it ends without an answer
+//   connect-fails-later    connect goes on in the background and then fails,
+//                          reported in the exception set as Windows does
 //   isi-send-fails         the first send fails
 //   not-version            the first packet received is 04 03 00 02
 //   close-request-fails    as not-version, and the close request cannot be sent
@@ -149,11 +153,21 @@ unsigned long WSAAPI fake_inet_addr(const char* text) {
 
 u_short WSAAPI fake_htons(u_short v) { return static_cast<u_short>((v << 8) | (v >> 8)); }
 
+int WSAAPI fake_ioctlsocket(SOCKET, long command, u_long* argument) {
+    log_line(std::string(command == static_cast<long>(FIONBIO) ? "ioctlsocket FIONBIO " : "ioctlsocket ? ") +
+             std::to_string(argument != nullptr ? *argument : 0));
+    return 0;
+}
+
 int WSAAPI fake_connect(SOCKET, const sockaddr* to, int) {
     const auto* in = reinterpret_cast<const sockaddr_in*>(to);
     log_line("connect " + dotted(in->sin_addr.s_addr) + ":" + std::to_string(fake_htons(in->sin_port)));
     if (is("connect-refused")) {
         last_error = WSAECONNREFUSED;
+        return SOCKET_ERROR;
+    }
+    if (is("connect-no-answer") || is("connect-fails-later")) {
+        last_error = WSAEWOULDBLOCK;
         return SOCKET_ERROR;
     }
     return 0;
@@ -175,8 +189,19 @@ int WSAAPI fake_send(SOCKET, const char* bytes, int len, int) {
     return len;
 }
 
-// Always ready to read: the scripted bytes, or the end of the link.
-int WSAAPI fake_select(int, fd_set*, fd_set*, fd_set* exceptions, const timeval*) {
+// Always ready to read: the scripted bytes, or the end of the link. A wait
+// on the write set is the wait for a connect under way; its limit is logged
+// in whole seconds, rounded up.
+int WSAAPI fake_select(int, fd_set*, fd_set* writable, fd_set* exceptions, const timeval* limit) {
+    if (writable != nullptr) {
+        const long long us = limit != nullptr ? limit->tv_sec * 1000000LL + limit->tv_usec : -1;
+        log_line("select for the connection, " + (us < 0 ? std::string("no limit") : std::to_string((us + 999999) / 1000000) + " s"));
+        if (is("connect-no-answer")) return 0;
+        if (is("connect-fails-later")) {
+            writable->fd_count = 0;
+            return 1;
+        }
+    }
     if (exceptions != nullptr) exceptions->fd_count = 0;
     return 1;
 }

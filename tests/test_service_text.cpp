@@ -1,0 +1,122 @@
+// The Windows service wrapper's plain parts: the service name it gives a
+// folder, its command line, how it cuts the add-on's output into log lines,
+// and how the log shows an exit status. The service itself is tested under
+// Wine's service manager (tools/wine/run-service-test).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "exit_status.h"
+#include "line_assembler.h"
+#include "service_name.h"
+#include "service_options.h"
+
+namespace {
+
+TEST(ServiceName, FollowsTheFolderTypedWithoutQuotes) {
+    struct Case {
+        std::wstring folder;
+        std::string name;
+        const char* why;
+    };
+    const Case cases[] = {
+        {L"C:\\servers\\myserver", "vistrelle-myserver", "a plain name is kept as is"},
+        {L"C:\\servers\\server one", "vistrelle-server-one", "a blank would need quotes in sc commands"},
+        {L"C:\\servers\\server one\\", "vistrelle-server-one", "a last '\\' does not empty the name"},
+        {L"C:/servers/Server_2.b", "vistrelle-Server_2.b", "'/' separates too; case, '_' and '.' are kept"},
+        {L"D:\\LFS (demo) & co", "vistrelle-LFS-demo-co", "each run of other characters becomes one '-'"},
+        {L"C:\\servers\\caf\u00e9 \u00e9t\u00e9", "vistrelle-caf-t-", "letters outside ASCII differ by code page"},
+        {L"C:\\servers\\a - b", "vistrelle-a---b", "a '-' of the folder stays beside the replaced blanks"},
+        {L"C:\\servers\\\u00e9\u00e9", "vistrelle", "nothing kept: the bare prefix"},
+        {L"C:\\", "vistrelle-C-", "a drive's root"},
+        {L"", "vistrelle", "no folder at all"},
+        {L"myserver", "vistrelle-myserver", "a name without any folder before it"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(service_name_for_folder(c.folder), c.name) << c.why;
+}
+
+TEST(ServiceName, IsCutToWhatTheServiceManagerTakes) {
+    const std::string name = service_name_for_folder(L"C:\\" + std::wstring(300, L'x'));
+    EXPECT_EQ(name.size(), SERVICE_NAME_MAX);
+    EXPECT_EQ(name.compare(0, 11, "vistrelle-x"), 0);
+}
+
+TEST(ServiceOptions, TakesTheLogSizeAndTheNameRequest) {
+    ServiceOptions none = parse_service_options({});
+    EXPECT_TRUE(none.error.empty());
+    EXPECT_FALSE(none.print_name);
+    EXPECT_EQ(none.log_limit, LOG_LIMIT_DEFAULT);
+
+    ServiceOptions name = parse_service_options({L"--service-name"});
+    EXPECT_TRUE(name.error.empty());
+    EXPECT_TRUE(name.print_name);
+
+    ServiceOptions small = parse_service_options({L"--log-size", L"100"});
+    EXPECT_TRUE(small.error.empty()) << small.error;
+    EXPECT_EQ(small.log_limit, 100u);
+    EXPECT_EQ(parse_service_options({L"--log-size", L"1073741824"}).log_limit, LOG_LIMIT_MAX);
+}
+
+TEST(ServiceOptions, RefusesWhatItDoesNotKnow) {
+    struct Case {
+        std::vector<std::wstring> args;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{L"--log-size", L"0"}, "a log of no bytes cannot hold a line"},
+        {{L"--log-size", L"1073741825"}, "past 1 GiB"},
+        {{L"--log-size", L"99999999999"}, "more digits than any allowed limit"},
+        {{L"--log-size", L"-5"}, "a sign"},
+        {{L"--log-size", L" 100"}, "a blank"},
+        {{L"--log-size", L"1k"}, "a unit"},
+        {{L"--log-size", L""}, "nothing"},
+        {{L"--log-size"}, "the number missing"},
+        {{L"--service-name", L"x"}, "the name request takes nothing more"},
+        {{L"--log-size", L"100", L"--service-name"}, "one request at a time"},
+        {{L"/install"}, "an unknown argument"},
+    };
+    for (const Case& c : cases) EXPECT_FALSE(parse_service_options(c.args).error.empty()) << c.why;
+    EXPECT_NE(parse_service_options({L"--log-size", L"-5"}).error.find("\"-5\""), std::string::npos)
+        << "the message quotes the wrong value";
+}
+
+std::vector<std::string> lines_of(const std::vector<std::string>& chunks, bool finish) {
+    std::vector<std::string> lines;
+    LineAssembler assembler([&lines](const std::string& line) { lines.push_back(line); });
+    for (const std::string& chunk : chunks) assembler.feed(chunk.data(), chunk.size());
+    if (finish) assembler.finish();
+    return lines;
+}
+
+TEST(LineAssembler, CutsAtLineEndsWhereverTheChunksEnd) {
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(lines_of({"*Connected\r\n\r\n(CInSim)x\r\n"}, false), (Lines{"*Connected", "", "(CInSim)x"}));
+    EXPECT_EQ(lines_of({"*Conn", "ected\r", "\n", "a\nb"}, false), (Lines{"*Connected", "a"}))
+        << "a CR LF split over two reads, a bare LF, and an unfinished line kept back";
+    EXPECT_EQ(lines_of({"a\nb"}, true), (Lines{"a", "b"})) << "the unfinished line at the end";
+    EXPECT_EQ(lines_of({"a\n"}, true), (Lines{"a"})) << "nothing after the last line end";
+    EXPECT_EQ(lines_of({"a\rb\r\r\n"}, false), (Lines{"a\rb\r"})) << "only the CR before LF goes";
+}
+
+TEST(LineAssembler, HandsOnAnEndlessLineInPieces) {
+    const std::string endless(LINE_MAX_BYTES * 2 + 10, 'x');
+    const std::vector<std::string> lines = lines_of({endless + "\n"}, true);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].size(), LINE_MAX_BYTES);
+    EXPECT_EQ(lines[1].size(), LINE_MAX_BYTES);
+    EXPECT_EQ(lines[2], std::string(10, 'x'));
+    EXPECT_EQ(lines_of({std::string(LINE_MAX_BYTES, 'y'), "\n", "z\n"}, true).size(), 2u)
+        << "a line end right after a full piece makes no empty line";
+}
+
+TEST(ExitStatus, ShowsWhatErrorlevelShows) {
+    EXPECT_EQ(exit_status_text(0), "0");
+    EXPECT_EQ(exit_status_text(1), "1");
+    EXPECT_EQ(exit_status_text(255), "255");
+    EXPECT_EQ(exit_status_text(0xFFFFFFFFu), "-1 (0xFFFFFFFF)");
+    EXPECT_EQ(exit_status_text(0xC0000005u), "-1073741819 (0xC0000005)");
+    EXPECT_EQ(exit_status_text(0x7FFFFFFFu), "2147483647");
+}
+
+}  // namespace

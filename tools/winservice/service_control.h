@@ -1,0 +1,15 @@
+// Talking to the service manager: registering, reporting the state, and
+// taking its stop. Windows only.
+#pragma once
+
+#include <string>
+
+#include "service_options.h"
+
+// Hands this thread to the service manager, which runs the service until it
+// is stopped. 0 then; when the service manager did not start this program
+// (run by hand), says in one line how to install it and returns 1.
+int run_as_service(const ServiceOptions& options);
+
+// The folder vistrelle-service.exe is in, without a last '\'.
+std::wstring own_folder();

@@ -1,0 +1,23 @@
+// The restart loop: vistrelle.exe runs, and 5 s after each end it runs
+// again, until the service is stopped. Windows only.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "log_file.h"
+
+// The pause between an end of the add-on and its next start, the same as
+// the Linux unit's RestartSec.
+constexpr DWORD RESTART_PAUSE_MS = 5000;
+// How long a stop waits for the ended add-on to be gone.
+constexpr DWORD KILL_WAIT_MS = 1500;
+
+// Runs `folder`\vistrelle.exe in `folder` again and again, noting each start
+// and end in `log`, until `stop` is signalled; then ends the add-on at once
+// and returns once it is gone (or KILL_WAIT_MS has passed).
+void supervise(const std::wstring& folder, LogFile& log, HANDLE stop);
+
+// `text` in the system's ANSI code page, as the add-on's own lines are.
+std::string ansi(const std::wstring& text);
