@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "full_listener.h"
 
 namespace {
 
@@ -98,33 +99,6 @@ void expect_last_err_lines(AddonRun& run, const std::vector<std::string>& want) 
     const std::vector<std::string> last(err.end() - static_cast<std::ptrdiff_t>(want.size()), err.end());
     EXPECT_EQ(last, want) << run.err();
 }
-
-// A listener on 127.0.0.1 whose queue of one is already taken by a
-// connection nobody accepts: every connection request after it is dropped
-// unanswered, as by a firewall that drops SYNs, until the listener goes.
-struct FullListener {
-    int fd = -1;
-    int queued = -1;
-    std::uint16_t port = 0;
-    FullListener() {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd, 0) != 0 ||
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-            return;
-        }
-        port = ntohs(addr.sin_port);
-        queued = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (::connect(queued, reinterpret_cast<sockaddr*>(&addr), len) != 0) port = 0;
-    }
-    ~FullListener() {
-        if (queued >= 0) ::close(queued);
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 TEST(DarkLinkE2E, PeerSilentAfterTheGreetingEndsTheLinkAfter70s) {
     AddonRun run;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "full_listener.h"
 
 namespace {
 
@@ -258,39 +259,6 @@ bool connection_waiting(int listener, int quiet_ms) {
     pollfd p{listener, POLLIN, 0};
     return ::poll(&p, 1, quiet_ms) == 1;
 }
-
-// A listener on 127.0.0.1 with a backlog of 0, and one connection queued
-// that nobody accepts: the queue is full, so the add-on's connection request
-// is dropped and its connect really waits, until the request is sent again
-// about a second later and finds room.
-struct FullListener {
-    int fd = -1;
-    int queued = -1;
-    std::uint16_t port = 0;
-    FullListener() {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd, 0) != 0 ||
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-            return;
-        }
-        port = ntohs(addr.sin_port);
-        queued = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (::connect(queued, reinterpret_cast<sockaddr*>(&addr), len) != 0) port = 0;
-    }
-    ~FullListener() {
-        if (queued >= 0) ::close(queued);
-        if (fd >= 0) ::close(fd);
-    }
-    // Takes the queued connection out of the queue, making room for one.
-    void make_room() {
-        const int taken = await_accepted(fd, "the connection queued ahead of the add-on's", 1000);
-        if (taken >= 0) ::close(taken);
-    }
-};
 
 TEST(SyscallFaultsE2E, ConnectInterruptedBySignalIsWaitedForNotMadeAgain) {
     if (windows_program()) GTEST_SKIP() << "faults in POSIX calls: the Windows program makes none of them";
