@@ -13,11 +13,16 @@ void rewrite_chat_line(IS_MST& mst, const ChatLine& line, const Settings& settin
     mst.Msg[n] = '\0';
 }
 
-IS_MST make_chat_line(const ChatLine& line, const Settings& settings) {
+IS_MST make_chat_record() {
     IS_MST mst;
     std::memset(&mst, 0, sizeof mst);
     mst.Size = sizeof(IS_MST);
     mst.Type = TYPE_MST;
+    return mst;
+}
+
+IS_MST make_chat_line(const ChatLine& line, const Settings& settings) {
+    IS_MST mst = make_chat_record();
     rewrite_chat_line(mst, line, settings);
     return mst;
 }

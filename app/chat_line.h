@@ -5,6 +5,9 @@
 #include "packets.h"
 #include "settings.h"
 
+// A zero-filled IS_MST record with its Size and Type set and Msg empty.
+IS_MST make_chat_record();
+
 // A zero-filled IS_MST record with its Size and Type set and `line` in Msg:
 // the head, then the line's setting, if any.
 IS_MST make_chat_line(const ChatLine& line, const Settings& settings);

@@ -10,6 +10,13 @@
 
 namespace {
 
+// Length of the version text: up to its first zero byte, never past its 8 bytes.
+int version_length(const IS_VER& verPack) {
+    int len = 0;
+    while (len < static_cast<int>(sizeof verPack.Version) && verPack.Version[len] != '\0') ++len;
+    return len;
+}
+
 // Reacts to one packet; every type not listed passes without reaction.
 void dispatch(CInSim& insim, const Settings& settings) {
     const unsigned char* packet = insim.packet_data();
@@ -38,8 +45,7 @@ int end_with(const CInSim& insim, const char* failure_line) {
 
 // READY=1 lets `systemctl start` return; the status line names the server's version.
 void notify_connected(const IS_VER& verPack) {
-    int len = 0;
-    while (len < static_cast<int>(sizeof verPack.Version) && verPack.Version[len] != '\0') ++len;
+    const int len = version_length(verPack);
     char state[96];
     std::snprintf(state, sizeof state, "READY=1\nSTATUS=Connected to LFS %.*s, InSim %u", len, verPack.Version,
                   static_cast<unsigned>(verPack.InSimVer));
@@ -49,13 +55,11 @@ void notify_connected(const IS_VER& verPack) {
 }  // namespace
 
 void print_banner(const IS_VER& verPack) {
-    std::size_t len = 0;
-    while (len < sizeof verPack.Version && verPack.Version[len] != '\0') ++len;
     std::cout << std::endl << std::endl;
     std::cout << "*Facebook: Orvandel Tovek" << std::endl << std::endl;
     std::cout << "*Facebook from our team: Pelmar Team #1" << std::endl << std::endl;
     std::cout << "*Connected to LFS version: ";
-    std::cout.write(verPack.Version, static_cast<std::streamsize>(len));
+    std::cout.write(verPack.Version, version_length(verPack));
     std::cout << ", InSim created with the version: " << static_cast<unsigned>(verPack.InSimVer) << std::endl;
 }
 
@@ -63,7 +67,7 @@ void send_greeting(CInSim& insim, const Settings& settings) {
     // mst_inicio: one record for all six lines, cleared once. A line's zero
     // byte may be followed by the tail of a longer line before it, which the
     // simulator never reads.
-    IS_MST mst_inicio = make_chat_line(GREETING_LINES[0], settings);
+    IS_MST mst_inicio = make_chat_record();
     for (const ChatLine& line : GREETING_LINES) {
         rewrite_chat_line(mst_inicio, line, settings);
         insim.write_packet(&mst_inicio);

@@ -57,7 +57,7 @@ void send_welcome_panel(const unsigned char* packet, const Settings& settings, C
     // One record for all six lines; bytes after a line's zero may still hold
     // the tail of a longer line before it, which the simulator never reads.
     // mst_2: the welcome lines' one record.
-    IS_MST mst_2 = make_chat_line(WELCOME_LINES[0], settings);
+    IS_MST mst_2 = make_chat_record();
     for (const ChatLine& line : WELCOME_LINES) {
         rewrite_chat_line(mst_2, line, settings);
         insim.write_packet(&mst_2);

@@ -88,6 +88,18 @@ Command with_notify_socket(const NotifySocket& notify) {
     return cmd;
 }
 
+// Starts the add-on in the run's folder with $NOTIFY_SOCKET naming `notify`.
+void start_with_notify(AddonRun& run, const NotifySocket& notify) {
+    ASSERT_TRUE(run.addon.start(with_notify_socket(notify), run.dir.path(), run.dir.file("stdout.txt"),
+                                run.dir.file("stderr.txt")));
+}
+
+// Waits for the add-on to connect to the run's peer and send its IS_ISI.
+void await_identification(AddonRun& run) {
+    ASSERT_TRUE(await_connection(run.sim, "the program to connect"));
+    ASSERT_TRUE(await_packet(run.sim, "the IS_ISI", startup_timeout_ms()));
+}
+
 void read_greeting(SimPeer& sim) {
     for (int i = 0; i < 6; ++i) ASSERT_TRUE(await_packet(sim, "greeting line " + std::to_string(i + 1)));
 }
@@ -105,10 +117,8 @@ TEST(DarkLinkE2E, PeerSilentAfterTheGreetingEndsTheLinkAfter70s) {
     NotifySocket notify(run.dir.file("notify"));
     ASSERT_GE(notify.fd, 0);
     run.dir.write("orvandel.tovek", settings_file(run.sim.port()));
-    ASSERT_TRUE(run.addon.start(with_notify_socket(notify), run.dir.path(), run.dir.file("stdout.txt"),
-                                run.dir.file("stderr.txt")));
-    ASSERT_TRUE(await_connection(run.sim, "the program to connect"));
-    ASSERT_TRUE(await_packet(run.sim, "the IS_ISI", startup_timeout_ms()));
+    ASSERT_NO_FATAL_FAILURE(start_with_notify(run, notify));
+    ASSERT_NO_FATAL_FAILURE(await_identification(run));
     ASSERT_TRUE(run.sim.send(sim_packets::ver("0.7F", 9)));
     const auto last_byte = Clock::now();
     ASSERT_NO_FATAL_FAILURE(read_greeting(run.sim));
@@ -197,8 +207,7 @@ TEST(ConnectLimitE2E, ConnectionNeverAnsweredFailsAfter10s) {
     ASSERT_GE(notify.fd, 0);
     run.dir.write("orvandel.tovek", settings_file(listener.port));
     const auto started = Clock::now();
-    ASSERT_TRUE(run.addon.start(with_notify_socket(notify), run.dir.path(), run.dir.file("stdout.txt"),
-                                run.dir.file("stderr.txt")));
+    ASSERT_NO_FATAL_FAILURE(start_with_notify(run, notify));
     auto status = await_exit(run.addon, "the program to give the connection up", 11000 + startup_timeout_ms());
     const double took = seconds_since(started);
     ASSERT_TRUE(status.has_value());
@@ -245,10 +254,8 @@ TEST(ServiceNotifyE2E, AbstractSocketGetsReadyAndTheEnd) {
     NotifySocket notify("@vistrelle-test-" + std::to_string(::getpid()));
     ASSERT_GE(notify.fd, 0);
     run.dir.write("orvandel.tovek", settings_file(run.sim.port()));
-    ASSERT_TRUE(run.addon.start(with_notify_socket(notify), run.dir.path(), run.dir.file("stdout.txt"),
-                                run.dir.file("stderr.txt")));
-    ASSERT_TRUE(await_connection(run.sim, "the program to connect"));
-    ASSERT_TRUE(await_packet(run.sim, "the IS_ISI", startup_timeout_ms()));
+    ASSERT_NO_FATAL_FAILURE(start_with_notify(run, notify));
+    ASSERT_NO_FATAL_FAILURE(await_identification(run));
     EXPECT_TRUE(notify.quiet()) << "not ready before the version reply";
     ASSERT_TRUE(run.sim.send(sim_packets::ver("0.7F", 9)));
     EXPECT_EQ(notify.next("the status once connected"), "READY=1\nSTATUS=Connected to LFS 0.7F, InSim 9");
