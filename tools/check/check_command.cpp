@@ -1,18 +1,25 @@
 #include "check_command.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <sstream>
 
 #include "settings_check.h"
+#include "settings_convert.h"
+#include "utf8.h"
 
 namespace {
 
 constexpr const char* USAGE =
     "usage: vistrelle-check [FILE]\n"
+    "       vistrelle-check --convert FILE [-o OUT]\n"
     "Checks a settings file the way the add-on reads it (default: ./orvandel.tovek).\n"
+    "--convert writes FILE with the UTF-8 characters of its texts in the simulator's\n"
+    "code pages, to standard output or to OUT (never to FILE itself).\n"
     "Exit status: 0 no error, 1 errors found, 2 the file cannot be read.\n";
 
 // The value column: the admin password is never shown, only whether it is set.
@@ -32,6 +39,20 @@ std::string shown_value(const Settings& settings, const SettingSlot& slot) {
     return text;
 }
 
+void print_finding(const std::string& path, const Finding& f, std::ostream& out) {
+    out << path;
+    if (f.line != 0) out << ":" << f.line;
+    out << (f.severity == Severity::error ? ": error: " : ": warning: ") << f.message << "\n";
+}
+
+void print_count(const SettingsCheck& check, std::ostream& out) {
+    const int errors = check.count(Severity::error);
+    const int warnings = check.count(Severity::warning);
+    out << (errors == 0 ? std::string("no") : std::to_string(errors)) << (errors == 1 ? " error, " : " errors, ")
+        << (warnings == 0 ? std::string("no") : std::to_string(warnings)) << (warnings == 1 ? " warning" : " warnings")
+        << "\n";
+}
+
 void print_report(const std::string& path, const SettingsCheck& check, std::ostream& out) {
     out << "Settings file " << path << ": ";
     if (check.read.long_line != 0) {
@@ -43,16 +64,157 @@ void print_report(const std::string& path, const SettingsCheck& check, std::ostr
         out << "  line " << std::setw(2) << slot.line << "  " << std::left << std::setw(20) << slot.name
             << std::right << shown_value(check.settings, slot) << "\n";
     }
-    for (const Finding& f : check.findings) {
-        out << path;
-        if (f.line != 0) out << ":" << f.line;
-        out << (f.severity == Severity::error ? ": error: " : ": warning: ") << f.message << "\n";
+    for (const Finding& f : check.findings) print_finding(path, f, out);
+    print_count(check, out);
+}
+
+// What the command line asks for.
+struct CheckRequest {
+    bool convert = false;
+    std::string file = SETTINGS_FILE_NAME;
+    std::string output;  // empty: standard output
+};
+
+// `[FILE]` or `--convert FILE [-o OUT]`, options in any order. False for
+// anything else, an empty name included.
+bool parse_request(const std::vector<std::string>& args, CheckRequest& request) {
+    bool file_given = false;
+    bool output_given = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--convert" || arg == "-o") {
+            if (i + 1 == args.size() || args[i + 1].empty()) return false;
+            if (arg == "--convert") {
+                if (request.convert || file_given) return false;
+                request.convert = true;
+                file_given = true;
+                request.file = args[++i];
+            } else {
+                if (output_given) return false;
+                output_given = true;
+                request.output = args[++i];
+            }
+        } else if (arg.empty() || arg[0] == '-' || file_given) {
+            return false;
+        } else {
+            file_given = true;
+            request.file = arg;
+        }
     }
-    const int errors = check.count(Severity::error);
-    const int warnings = check.count(Severity::warning);
-    out << (errors == 0 ? std::string("no") : std::to_string(errors)) << (errors == 1 ? " error, " : " errors, ")
-        << (warnings == 0 ? std::string("no") : std::to_string(warnings)) << (warnings == 1 ? " warning" : " warnings")
+    return !output_given || request.convert;
+}
+
+// Reads `path` as the add-on opens it: bytes unchanged, line ends left to the
+// reader. Says why on `err` when it cannot.
+bool read_whole_file(const std::string& path, std::string& bytes, std::ostream& err) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        err << "vistrelle-check: cannot read " << path << ": it is a directory\n";
+        return false;
+    }
+    errno = 0;
+    std::ifstream in(path, std::ios::in | std::ios::binary);
+    if (!in.is_open()) {
+        err << "vistrelle-check: cannot read " << path << ": " << (errno != 0 ? std::strerror(errno) : "cannot open")
+            << "\n";
+        return false;
+    }
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    if (in.bad()) {
+        err << "vistrelle-check: cannot read " << path << ": read error\n";
+        return false;
+    }
+    bytes = whole.str();
+    return true;
+}
+
+// Whether `output` names the file `input`, by another name or a link too.
+bool same_file(const std::string& input, const std::string& output) {
+    std::error_code failed;
+    const bool same = std::filesystem::equivalent(input, output, failed);
+    return (!failed && same) || std::filesystem::path(input).lexically_normal() ==
+                                    std::filesystem::path(output).lexically_normal();
+}
+
+// Writes `bytes` to `path`, whole or not at all: a file cut short by a full
+// disk is removed again.
+bool write_whole_file(const std::string& path, const std::string& bytes, std::ostream& err) {
+    errno = 0;
+    std::ofstream file(path, std::ios::out | std::ios::binary | std::ios::trunc);
+    if (file.is_open()) {
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        file.close();
+        if (file) return true;
+    }
+    err << "vistrelle-check: cannot write " << path << ": " << (errno != 0 ? std::strerror(errno) : "write error")
         << "\n";
+    std::error_code ignored;
+    if (file.is_open() || std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
+    return false;
+}
+
+// Bytes of a converted text can look like UTF-8 by chance (page 1250's "Ĺ"
+// before a byte from 0x80 to 0xBF); every UTF-8 character of a shown text has
+// been converted, so such a finding would be false.
+void drop_converted_utf8(SettingsCheck& check) {
+    auto& findings = check.findings;
+    findings.erase(std::remove_if(findings.begin(), findings.end(),
+                                  [](const Finding& f) {
+                                      const SettingSlot* slot = find_slot(f.setting);
+                                      return f.problem == Problem::utf8 && slot != nullptr && shown_to_players(*slot);
+                                  }),
+                   findings.end());
+}
+
+// --convert: the converted file goes to `out` or to the output file, every
+// message to `err`, so that a converted file on standard output holds
+// nothing else.
+int run_conversion(const CheckRequest& request, std::ostream& out, std::ostream& err) {
+    if (!request.output.empty() && same_file(request.file, request.output)) {
+        err << "vistrelle-check: -o " << request.output << " names the file being converted; give another name, "
+            << "the original is never overwritten\n";
+        return CHECK_UNREADABLE;
+    }
+    std::string bytes;
+    if (!read_whole_file(request.file, bytes, err)) return CHECK_UNREADABLE;
+    PageEncoder encoder;
+    const ConvertedFile converted = convert_settings_file(bytes, encoder);
+    for (const Unconvertible& u : converted.refused) {
+        err << request.file << ":" << u.line << ":" << u.column << ": error: \"" << u.character << "\" ("
+            << hex_bytes(u.character) << ") is in none of the simulator's code pages\n";
+    }
+    if (!converted.refused.empty()) {
+        err << "vistrelle-check: nothing written\n";
+        return CHECK_ERRORS;
+    }
+    // The result is checked as any file would be: conversion may make a
+    // line longer (escapes) or shorter (one byte for two to four).
+    const std::string shown_name = request.output.empty() ? "(converted " + request.file + ")" : request.output;
+    std::istringstream again(converted.bytes);
+    SettingsCheck check = check_settings(again, shown_name);
+    drop_converted_utf8(check);
+    for (const Finding& f : check.findings) print_finding(shown_name, f, err);
+    if (check.count(Severity::error) != 0) {
+        print_count(check, err);
+        err << "vistrelle-check: nothing written\n";
+        return CHECK_ERRORS;
+    }
+    if (request.output.empty()) {
+        out.write(converted.bytes.data(), static_cast<std::streamsize>(converted.bytes.size()));
+        out.flush();
+        if (!out) {
+            err << "vistrelle-check: cannot write the converted file to standard output\n";
+            return CHECK_UNREADABLE;
+        }
+    } else if (!write_whole_file(request.output, converted.bytes, err)) {
+        return CHECK_UNREADABLE;
+    }
+    err << "vistrelle-check: " << converted.characters << (converted.characters == 1 ? " character" : " characters")
+        << " converted on " << converted.lines << (converted.lines == 1 ? " line" : " lines") << ", written to "
+        << (request.output.empty() ? "standard output" : request.output) << "; ";
+    print_count(check, err);
+    return CHECK_CLEAN;
 }
 
 }  // namespace
@@ -62,30 +224,22 @@ int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
         out << USAGE;
         return CHECK_CLEAN;
     }
-    if (args.size() > 1 || (args.size() == 1 && args[0].empty())) {
+    CheckRequest request;
+    if (!parse_request(args, request)) {
         err << USAGE;
         return CHECK_UNREADABLE;
     }
-    const std::string path = args.empty() ? SETTINGS_FILE_NAME : args[0];
-
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
-        err << "vistrelle-check: cannot read " << path << ": it is a directory\n";
-        return CHECK_UNREADABLE;
-    }
-    // Opened as the add-on opens it: bytes unchanged, line ends left to the reader.
-    errno = 0;
-    std::ifstream in(path, std::ios::in | std::ios::binary);
-    if (!in.is_open()) {
-        err << "vistrelle-check: cannot read " << path << ": "
-            << (errno != 0 ? std::strerror(errno) : "cannot open") << "\n";
-        return CHECK_UNREADABLE;
-    }
-    const SettingsCheck check = check_settings(in);
-    if (in.bad()) {
-        err << "vistrelle-check: cannot read " << path << ": read error\n";
-        return CHECK_UNREADABLE;
-    }
+    if (request.convert) return run_conversion(request, out, err);
+    const std::string& path = request.file;
+    std::string bytes;
+    if (!read_whole_file(path, bytes, err)) return CHECK_UNREADABLE;
+    std::istringstream in(bytes);
+    const SettingsCheck check = check_settings(in, path);
     print_report(path, check, out);
     return check.count(Severity::error) == 0 ? CHECK_CLEAN : CHECK_ERRORS;
+}
+
+bool writes_file_to_standard_output(const std::vector<std::string>& args) {
+    CheckRequest request;
+    return parse_request(args, request) && request.convert && request.output.empty();
 }

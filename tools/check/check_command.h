@@ -1,4 +1,5 @@
-// The command line of vistrelle-check: `vistrelle-check [FILE]`.
+// The command line of vistrelle-check: `vistrelle-check [FILE]` checks a
+// settings file, `vistrelle-check --convert FILE [-o OUT]` converts one.
 #pragma once
 
 #include <ostream>
@@ -11,5 +12,11 @@ constexpr int CHECK_ERRORS = 1;      // at least one error
 constexpr int CHECK_UNREADABLE = 2;  // the file cannot be read, or a bad command line
 
 // `args` without the program name. The report goes to `out`, trouble with
-// the file or the command line to `err`.
+// the file or the command line to `err`. With --convert and no -o, `out`
+// gets the converted file's bytes and nothing else, and every message goes
+// to `err`; CHECK_ERRORS then means that nothing was written.
 int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// Whether `args` send a converted file to standard output, which must then
+// take bytes unchanged (on Windows, no LF turned into CR LF).
+bool writes_file_to_standard_output(const std::vector<std::string>& args);

@@ -5,39 +5,13 @@
 #include <cstring>
 
 #include "chat_room.h"
+#include "settings_convert.h"
+#include "utf8.h"
 
 namespace {
 
 bool is_blank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool is_control(unsigned char c) { return c < 0x20 || c == 0x7F; }
-bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// Length of the well-formed UTF-8 multi-byte character at `s[i]`, or 0.
-std::size_t utf8_length(const std::string& s, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t n;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the first continuation
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        n = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        n = 3;
-        if (lead == 0xE0) low = 0xA0;   // no over-long forms
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        n = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + n > s.size()) return 0;
-    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-    for (std::size_t k = 2; k < n; ++k) {
-        if (!is_continuation(byte(i + k))) return 0;
-    }
-    return n;
-}
 
 std::string join(const std::vector<std::string>& words) {
     std::string text;
@@ -48,25 +22,13 @@ std::string join(const std::vector<std::string>& words) {
     return text;
 }
 
-// "C3 A9": the bytes as an operator's hex editor shows them.
-std::string hex_bytes(const std::string& s) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned char c : s) {
-        if (!text.empty()) text += ' ';
-        text += digits[c >> 4];
-        text += digits[c & 0xF];
-    }
-    return text;
-}
-
 std::string plural(std::size_t n, const char* word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
 class Checker {
 public:
-    explicit Checker(SettingsCheck& result) : r_(result) {}
+    Checker(SettingsCheck& result, const std::string& file_name) : r_(result), file_name_(file_name) {}
 
     void run() {
         check_long_line();
@@ -207,9 +169,10 @@ private:
         const bool secret = std::strcmp(slot.name, "admin_password") == 0;
         std::vector<std::string> letters;
         std::size_t controls = 0;
+        const bool utf8 = saved_as_utf8(text);
         for (std::size_t i = 0; i < text.size();) {
             const unsigned char c = static_cast<unsigned char>(text[i]);
-            if (const std::size_t n = utf8_length(text, i)) {
+            if (const std::size_t n = utf8 ? utf8_length(text, i) : 0) {
                 letters.push_back(text.substr(i, n));
                 i += n;
                 continue;
@@ -233,8 +196,14 @@ private:
                 message += " (" + join(shown) + ")";
             }
             message += ": the simulator shows every byte as a character of its own, so each such "
-                       "character comes out as two to four wrong ones; save the file with one byte per "
-                       "letter, in the code page the simulator shows";
+                       "character comes out as two to four wrong ones; ";
+            if (shown_to_players(slot)) {
+                message += "\"vistrelle-check --convert " + file_name_ + " -o NEW_FILE\" writes the texts in "
+                           "the simulator's code pages";
+            } else {
+                message += "write it with ASCII letters only (conversion leaves " + std::string(slot.name) +
+                           " as written, because it is not shown to players)";
+            }
             add(Severity::warning, Problem::utf8, slot.line, slot.name, message);
         }
         if (controls > 0 || zero_byte) {
@@ -250,6 +219,7 @@ private:
     }
 
     SettingsCheck& r_;
+    const std::string& file_name_;
 };
 
 }  // namespace
@@ -260,10 +230,10 @@ int SettingsCheck::count(Severity severity) const {
     return n;
 }
 
-SettingsCheck check_settings(std::istream& in) {
+SettingsCheck check_settings(std::istream& in, const std::string& file_name) {
     SettingsCheck result;
     result.settings = read_settings(in, &result.read);
-    Checker(result).run();
+    Checker(result, file_name).run();
     // In file order, as an editor shows them; file-wide findings first.
     std::stable_sort(result.findings.begin(), result.findings.end(),
                      [](const Finding& a, const Finding& b) { return a.line < b.line; });

@@ -41,7 +41,9 @@ struct SettingsCheck {
     int count(Severity severity) const;
 };
 
-SettingsCheck check_settings(std::istream& in);
+// Reads the file from `in` with the add-on's reader and looks at every value.
+// `file_name` is the name the operator gave, for the hints that name a command.
+SettingsCheck check_settings(std::istream& in, const std::string& file_name = SETTINGS_FILE_NAME);
 
 // The slot of `name` in SETTING_SLOTS, for callers that know settings by name.
 const SettingSlot* find_slot(const std::string& name);
