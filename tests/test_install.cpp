@@ -140,6 +140,8 @@ TEST_F(Installed, PutsEveryFileInItsPlace) {
         {"share/doc/vistrelle/README.md", false, VISTRELLE_SOURCE_DIR "/README.md"},
         {"share/doc/vistrelle/operating.md", false, VISTRELLE_SOURCE_DIR "/docs/operating.md"},
         {"share/doc/vistrelle/examples/orvandel.tovek", false, VISTRELLE_SOURCE_DIR "/examples/orvandel.tovek"},
+        {"share/doc/vistrelle/examples/orvandel-utf8.tovek", false,
+         VISTRELLE_SOURCE_DIR "/examples/orvandel-utf8.tovek"},
         {"lib/systemd/system/vistrelle@.service", false, nullptr},
         {"lib/sysusers.d/vistrelle.conf", false, VISTRELLE_SOURCE_DIR "/packaging/vistrelle.sysusers"},
         {"share/doc/vistrelle/copyright", false, VISTRELLE_SOURCE_DIR "/packaging/debian/copyright"},
@@ -320,7 +322,9 @@ TEST(DebPackage, HoldsTheProgramTheUnitAndTheAccount) {
     for (const char* path : {"./usr/bin/vistrelle", "./usr/bin/vistrelle-check", "./usr/lib/systemd/system/vistrelle@.service",
                              "./usr/lib/sysusers.d/vistrelle.conf", "./usr/share/doc/vistrelle/README.md",
                              "./usr/share/doc/vistrelle/operating.md",
-                             "./usr/share/doc/vistrelle/examples/orvandel.tovek", "./usr/share/doc/vistrelle/copyright",
+                             "./usr/share/doc/vistrelle/examples/orvandel.tovek",
+                             "./usr/share/doc/vistrelle/examples/orvandel-utf8.tovek",
+                             "./usr/share/doc/vistrelle/copyright",
                              "./usr/share/doc/vistrelle/changelog.gz", "./usr/share/man/man1/vistrelle.1.gz",
                              "./usr/share/man/man1/vistrelle-check.1.gz", "./usr/share/man/man5/orvandel.tovek.5.gz"}) {
         EXPECT_NE(contents.out.find(std::string(path) + "\n"), std::string::npos) << path << " in:\n" << contents.out;
