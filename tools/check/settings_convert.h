@@ -47,6 +47,7 @@ std::string convert_text(std::string_view text, int line, PageEncoder& encoder, 
 // Converts the values of the shown settings in `file`, the bytes of a
 // settings file, that are saved as UTF-8 (see saved_as_utf8). Every other
 // byte stays: ignored lines, lines past the last setting, the other
-// settings, values already in code pages, LF and CR LF line ends. So a file
-// converted once comes out of a second conversion unchanged.
+// settings, values already in code pages, LF and CR LF line ends. So a
+// second conversion leaves a converted file alone, unless a converted text's
+// bytes from 0x80 up happen to form UTF-8 (1250's "Ĺ" before "€": C5 80).
 ConvertedFile convert_settings_file(std::string_view file, PageEncoder& encoder);
