@@ -158,8 +158,9 @@ TEST(ConvertCommand, ChecksTheResultAgain) {
     auto run = run_in(dir, {"--convert", "long.tovek", "-o", "new.tovek"});
     EXPECT_EQ(run.status, CHECK_ERRORS);
     EXPECT_NE(run.err.find("new.tovek:14: error: the line has 100 or more characters"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("nothing written"), std::string::npos) << run.err;
-    EXPECT_FALSE(exists(dir, "new.tovek"));
+    EXPECT_NE(run.err.find("written to " + dir.file("new.tovek") + "; 1 error, 1 warning"), std::string::npos)
+        << "written, and the status says the result will not work as meant:\n" << run.err;
+    EXPECT_EQ(dir.read("new.tovek").size(), dir.read("long.tovek").size() + 1);
 
     // 30 + 2 bytes fit the 32 that greeting line 4 leaves; 30 + 3 do not.
     dir.write("cut.tovek", clean_file_with({{14, std::string(30, 'f') + "\xC5\x82"}}));

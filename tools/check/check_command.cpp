@@ -189,17 +189,15 @@ int run_conversion(const CheckRequest& request, std::ostream& out, std::ostream&
         return CHECK_ERRORS;
     }
     // The result is checked as any file would be: conversion may make a
-    // line longer (escapes) or shorter (one byte for two to four).
+    // line longer (escapes) or shorter (one byte for two to four). Its
+    // findings are reported, but the file is written all the same: an error
+    // may stand in the original already (a host not filled in yet), and the
+    // original stays as it was.
     const std::string shown_name = request.output.empty() ? "(converted " + request.file + ")" : request.output;
     std::istringstream again(converted.bytes);
     SettingsCheck check = check_settings(again, shown_name);
     drop_converted_utf8(check);
     for (const Finding& f : check.findings) print_finding(shown_name, f, err);
-    if (check.count(Severity::error) != 0) {
-        print_count(check, err);
-        err << "vistrelle-check: nothing written\n";
-        return CHECK_ERRORS;
-    }
     if (request.output.empty()) {
         out.write(converted.bytes.data(), static_cast<std::streamsize>(converted.bytes.size()));
         out.flush();
@@ -214,7 +212,7 @@ int run_conversion(const CheckRequest& request, std::ostream& out, std::ostream&
         << " converted on " << converted.lines << (converted.lines == 1 ? " line" : " lines") << ", written to "
         << (request.output.empty() ? "standard output" : request.output) << "; ";
     print_count(check, err);
-    return CHECK_CLEAN;
+    return check.count(Severity::error) == 0 ? CHECK_CLEAN : CHECK_ERRORS;
 }
 
 }  // namespace

@@ -14,7 +14,9 @@ constexpr int CHECK_UNREADABLE = 2;  // the file cannot be read, or a bad comman
 // `args` without the program name. The report goes to `out`, trouble with
 // the file or the command line to `err`. With --convert and no -o, `out`
 // gets the converted file's bytes and nothing else, and every message goes
-// to `err`; CHECK_ERRORS then means that nothing was written.
+// to `err`. A character that no code page has is CHECK_ERRORS with nothing
+// written; otherwise the file is written and the status is that of a check
+// of the result.
 int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // Whether `args` send a converted file to standard output, which must then
