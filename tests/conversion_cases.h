@@ -39,6 +39,9 @@ inline constexpr ConversionCase CONVERTED_TEXTS[] = {
      "^C\xCF\xF0\xE8 ^L\xE9"},
     {"the operator's own 1250 escape is not repeated", "^E\xC5\x9B\xC4\x87", "^E\x9C\xE6"},
     {"a doubled caret does not start an escape", "^^E\xC5\x81", "^^E^E\xA3"},
+    {"a caret before a letter that needs an escape is written as \"^^\", so the escape stays one",
+     "^\xC5\x81", "^^^E\xA3"},
+    {"a caret before a letter of the current page stays alone", "^\xC3\xB1", "^\xF1"},
 };
 
 // Texts that no page can take, and the column (in characters) of the first

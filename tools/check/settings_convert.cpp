@@ -29,6 +29,7 @@ std::string convert_text(std::string_view text, int line, PageEncoder& encoder, 
                          int* characters) {
     std::string out;
     const CodePage* page = &FIRST_CODE_PAGE;
+    bool lone_caret = false;  // the byte just written is a caret that starts nothing
     int column = 1;
     for (std::size_t i = 0; i < text.size(); ++column) {
         if (text[i] == '^' && i + 1 < text.size()) {
@@ -39,14 +40,18 @@ std::string convert_text(std::string_view text, int line, PageEncoder& encoder, 
                 out.append(text.substr(i, 2));
                 i += 2;
                 ++column;
+                lone_caret = false;
                 continue;
             }
         }
         const std::size_t length = utf8_length(text, i);
         if (length == 0) {
+            lone_caret = text[i] == '^';
             out += text[i++];
             continue;
         }
+        const bool caret_before = lone_caret;
+        lone_caret = false;
         const std::string_view character = text.substr(i, length);
         i += length;
         if (is_c1_control(character)) {
@@ -69,6 +74,9 @@ std::string convert_text(std::string_view text, int line, PageEncoder& encoder, 
             refused.push_back({line, column, std::string(character)});
             continue;
         }
+        // A caret the operator wrote just before would pair with the escape's
+        // and turn it into "^^" and a letter: it is written as "^^" itself.
+        if (caret_before) out += '^';
         out += '^';
         out += found->escape;
         out += bytes;

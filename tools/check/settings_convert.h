@@ -34,7 +34,9 @@ struct ConvertedFile {
 bool shown_to_players(const SettingSlot& slot);
 
 // Rewrites `text`, the value of one setting on file line `line`, starting in
-// page 1252. Carets, colour codes and single bytes stay as written; an escape
+// page 1252. Carets, colour codes and single bytes stay as written (a lone
+// caret right before an inserted escape becomes "^^", so that the two do not
+// pair); an escape
 // the operator wrote ("^C") changes the page the following characters are
 // looked up in, and "^^" is a caret, not the start of an escape. A character
 // the current page lacks goes out in the first page of CODE_PAGES that has
