@@ -3,7 +3,9 @@
 // buttons, Mara starts the light; the picture taken while the light is green
 // must show the lamps, the frame and the welcome panel where they belong, and
 // the one taken after the light only what is left of it. Then Luis, whose
-// name holds a capital L, starts the light too.
+// name holds a capital L, starts the light too. An info button and the
+// light's chat line are written in the simulator's code pages (Greek,
+// Japanese, Polish, Cyrillic): the picture shows their characters.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -38,9 +40,9 @@ TEST(SimhostRun, ScriptedLightIsGreenInThePicture) {
     TempDir dir;
     // Host and port are placeholders: the stand-in points them at itself.
     dir.write("settings.txt", settings_file(1, {{2, "example.invalid"},
-                                                {11, "^3Lights on"},
+                                                {11, "^3Lights on ^C\xCF\xF0\xE8\xE2\xE5\xF2 ^J\x82\xA0"},
                                                 {23, "^7Rule one"},
-                                                {24, "^7Rule two"},
+                                                {24, "^7^G\xC1\xE8\xDE\xED\xE1 ^J\x83\x5E" "1 ^E\xA3\xF3" "d\x9F"},
                                                 {30, "^1Test ^7Track"},
                                                 {33, "^2L"},
                                                 {36, "^3R"}}));
@@ -88,14 +90,23 @@ TEST(SimhostRun, ScriptedLightIsGreenInThePicture) {
     EXPECT_NE(button_in(green, 59).find(coloured("#2ecc40", "L")), std::string::npos);
     EXPECT_NE(button_in(green, 61).find(rect(134, 1, 9, 5)), std::string::npos);
     EXPECT_NE(button_in(green, 61).find(coloured("#ffdc00", "R")), std::string::npos);
-    // The second info button is still there; the first gave its ClickID to lamp 4.
+    // The second info button is still there; the first gave its ClickID to
+    // lamp 4. Its text, from pages 1253, 932 and 1250: "Athina", katakana
+    // "ta" (whose second byte is a caret) and "1", "Lodz" with its accents.
     EXPECT_NE(button_in(green, 11).find(rect(150, 135, 50, 5)), std::string::npos);
-    // The light's chat line.
-    EXPECT_NE(green.find(coloured("#ffdc00", "Lights on")), std::string::npos);
+    EXPECT_NE(button_in(green, 11).find(coloured("#ffffff", "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1 "
+                                                            "\xE3\x82\xBF" "1 \xC5\x81\xC3\xB3" "d\xC5\xBA")),
+              std::string::npos)
+        << button_in(green, 11);
+    // The light's chat line, "Privet" from page 1251 and hiragana "a" from 932.
+    EXPECT_NE(green.find(coloured("#ffdc00", "Lights on \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 "
+                                             "\xE3\x81\x82")),
+              std::string::npos)
+        << green;
 
-    if (std::system("command -v rsvg-convert >/dev/null 2>&1") == 0) {
-        EXPECT_FALSE(dir.read("green.png").empty()) << "a converter is installed, so a PNG comes along";
-    }
+    EXPECT_EQ(std::system("command -v rsvg-convert >/dev/null 2>&1"), 0)
+        << "rsvg-convert is not installed (Debian: apt-get install librsvg2-bin): no PNG can be made";
+    EXPECT_FALSE(dir.read("green.png").empty()) << "a converter is installed, so a PNG comes along";
 
     const std::string after = dir.read("after.svg");
     ASSERT_FALSE(after.empty()) << out;

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "colour_text.h"
 #include "screen_model.h"
 #include "sim_peer.h"
+
+// Readable failures: the colour, the text and its width.
+void PrintTo(const ColourRun& run, std::ostream* out) {
+    *out << "{" << run.colour << ", \"" << run.text << "\", " << run.width << "}";
+}
 
 namespace {
 
@@ -126,8 +132,18 @@ struct ColourCase {
     std::vector<ColourRun> runs;
 };
 
+void expect_runs(const std::vector<ColourCase>& cases) {
+    for (const auto& c : cases) {
+        const auto runs = colour_runs(c.bytes);
+        EXPECT_EQ(runs, c.runs) << c.why;
+        int width = 0;
+        for (const auto& run : c.runs) width += run.width;
+        EXPECT_EQ(visible_width(runs), width) << c.why;
+    }
+}
+
 TEST(ColourText, ReadsCodesBulletsAndCharacters) {
-    const ColourCase cases[] = {
+    expect_runs({
         {"no code: the default colour", "plain", {{DEFAULT_COLOUR, "plain", 5}}},
         {"two codes, two runs", "^1red^7white", {{1, "red", 3}, {7, "white", 5}}},
         {"every digit is a colour", "^0a^4b^5c^6d^9e",
@@ -136,22 +152,51 @@ TEST(ColourText, ReadsCodesBulletsAndCharacters) {
         {"the legend of the light", "^3\x95 \x95 \x95 ^2\x95",
          {{3, "\xE2\x80\xA2 \xE2\x80\xA2 \xE2\x80\xA2 ", 6}, {2, "\xE2\x80\xA2", 1}}},
         {"a code with nothing after it draws nothing", "^1^2x", {{2, "x", 1}}},
-        {"a caret before a letter is shown", "^L!luz", {{DEFAULT_COLOUR, "^L!luz", 6}}},
+        {"a caret before a letter that is no escape is shown", "^x!luz", {{DEFAULT_COLOUR, "^x!luz", 6}}},
+        {"^L is the page the text starts in and shows nothing", "^L!luz", {{DEFAULT_COLOUR, "!luz", 4}}},
         {"a caret at the end is shown", "ab^", {{DEFAULT_COLOUR, "ab^", 3}}},
-        {"a doubled caret: the first shows, the second starts a code", "^^1x",
-         {{DEFAULT_COLOUR, "^", 1}, {1, "x", 1}}},
+        {"^^ is an escaped caret: the digit after it is text, not a colour", "^^1x",
+         {{DEFAULT_COLOUR, "^1x", 3}}},
         {"Latin-1 letters become UTF-8", "caf\xE9", {{DEFAULT_COLOUR, "caf\xC3\xA9", 4}}},
         {"a control byte shows as a dot", "a\x01", {{DEFAULT_COLOUR, "a\xC2\xB7", 2}}},
         {"an empty text has no run", "", {}},
         {"only codes: no run", "^7", {}},
-    };
-    for (const auto& c : cases) {
-        const auto runs = colour_runs(c.bytes);
-        EXPECT_EQ(runs, c.runs) << c.why;
-        int width = 0;
-        for (const auto& run : c.runs) width += run.width;
-        EXPECT_EQ(visible_width(runs), width) << c.why;
-    }
+    });
+}
+
+// Bytes as the simulator gets them; the characters written out from the
+// code pages' tables. Han, kana and Hangul take two columns.
+TEST(ColourText, ReadsEachTextInItsCodePages) {
+    const int D = DEFAULT_COLOUR;
+    expect_runs({
+        {"1252 from the start, 0x80-0x9F included: euro, bullet, S caron, trade mark, Y diaeresis",
+         "\x80\x95\x8A\x99\x9F", {{D, "\xE2\x82\xAC\xE2\x80\xA2\xC5\xA0\xE2\x84\xA2\xC5\xB8", 5}}},
+        {"0x81 is no character in 1252: the stand-in", "a\x81" "b", {{D, "a\xC2\xB7" "b", 3}}},
+        {"Polish in 1250: \"\xC5\x81\xC3\xB3" "d\xC5\xBA\"", "^E\xA3\xF3" "d\x9F",
+         {{D, "\xC5\x81\xC3\xB3" "d\xC5\xBA", 4}}},
+        {"Greek in 1253: alpha theta eta-tonos nu alpha", "^G\xC1\xE8\xDE\xED\xE1",
+         {{D, "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1", 5}}},
+        {"0xD2 is a hole in 1253: the stand-in", "^G\xD2", {{D, "\xC2\xB7", 1}}},
+        {"Cyrillic in 1251: Pe er i ve ie te", "^C\xCF\xF0\xE8\xE2\xE5\xF2",
+         {{D, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", 6}}},
+        {"Turkish g breve in 1254, Baltic a ogonek in 1257", "^T\xF0^B\xE0", {{D, "\xC4\x9F\xC4\x85", 2}}},
+        {"hiragana a, i, n in 932 (U+3041.. is 0x829F..): two columns each", "^J\x82\xA0\x82\xA2\x82\xF1",
+         {{D, "\xE3\x81\x82\xE3\x81\x84\xE3\x82\x93", 6}}},
+        {"katakana ta is 0x83 0x5E: its trail byte is a caret, and 1 after it is text", "^J\x83\x5E" "1",
+         {{D, "\xE3\x82\xBF" "1", 3}}},
+        {"a halfwidth katakana is one byte and one column in 932", "^J\xB1", {{D, "\xEF\xBD\xB1", 1}}},
+        {"Chinese in 950 and 936, Korean in 949", "^H\xA4\x40^S\xC4\xE3^K\xB0\xA1",
+         {{D, "\xE4\xB8\x80\xE4\xBD\xA0\xEA\xB0\x80", 6}}},
+        {"the page lasts to the end of the text: one byte in three pages", "^G\xC1^C\xC1^L\xC1",
+         {{D, "\xCE\x91\xD0\x91\xC3\x81", 3}}},
+        {"colour codes inside a page leave the page as it is", "^C^1\xC1^2\xC1 ^J\x82\xA0",
+         {{1, "\xD0\x91", 1}, {2, "\xD0\x91 \xE3\x81\x82", 4}}},
+        {"a lead byte at the end of the text: the stand-in", "^Ja\x82", {{D, "a\xC2\xB7", 2}}},
+        {"a lead byte that makes no pair with the caret after it: the stand-in, then a colour",
+         "^J\x82^1x", {{D, "\xC2\xB7", 1}, {1, "x", 1}}},
+        {"the escaped characters", "^v^a^c^d^s^q^t^l^r^h^^", {{D, "|*:\\/?\"<>#^", 11}}},
+        {"escaped characters in a double-byte page", "^J^v\x82\xA0^^", {{D, "|\xE3\x81\x82^", 4}}},
+    });
 }
 
 TEST(ColourText, PlainTextDropsTheCodes) {

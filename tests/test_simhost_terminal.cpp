@@ -28,6 +28,12 @@ std::string run_command(const std::string& command) {
     return out;
 }
 
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 bool tmux_installed() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
 // One tmux server of its own (its socket in a temporary directory) with one
@@ -146,11 +152,35 @@ protected:
     Terminal term_;
 };
 
-TEST_F(PromptInTerminal, TypedTextStaysThroughRedraws) {
+// Chat rows with a character the terminal draws two columns wide (hiragana
+// "a", 0x82 0xA0 in page 932) still take exactly the 120 columns of the
+// window: the first fills them to its last "E", in the second the wide
+// character would stand in the last column and is left out. A row one
+// column too wide would wrap and push the next row down.
+TEST_F(PromptInTerminal, TypedTextAndWideCharactersStayThroughRedraws) {
+    const std::string hiragana_a = "\xE3\x81\x82";
+    term_.type("sayraw 0 hex:5E4A82A0" + repeated("78", 117) + "45");
+    term_.keys("Enter");
+    term_.type("sayraw 0 hex:" + repeated("78", 119) + "5E4A82A0");
+    term_.keys("Enter");
+    const std::string full_row = hiragana_a + std::string(117, 'x') + "E";
+    const std::string cut_row(119, 'x');
+    const auto rows_in_place = [&] {
+        const auto rows = term_.screen();
+        for (std::size_t i = 0; i + 1 < rows.size(); ++i)
+            if (rows[i] == full_row) return rows[i + 1] == cut_row && rows.size() == 50;
+        return false;
+    };
+    EXPECT_TRUE(await_true(rows_in_place, "the two chat rows, one under the other")) << term_.whole_screen();
+
     term_.type("say Mara hel");
     expect_prompt("say Mara hel", 14);
     ASSERT_TRUE(term_.two_redraws()) << term_.whole_screen();
     expect_prompt("say Mara hel", 14);
+    const std::string all = term_.whole_screen();
+    EXPECT_TRUE(rows_in_place()) << all;
+    EXPECT_EQ(all.find(hiragana_a, all.find(hiragana_a) + 1), std::string::npos)
+        << "the cut wide character shows nowhere\n" << all;
 }
 
 TEST_F(PromptInTerminal, UpRecallsTheLastCommandWhichRunsAgain) {

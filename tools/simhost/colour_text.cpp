@@ -1,39 +1,70 @@
 #include "colour_text.h"
 
+#include "code_page_reader.h"
+#include "code_pages.h"
+#include "glyph_width.h"
+
 namespace {
 
-bool is_code(std::string_view bytes, std::size_t i) {
-    return bytes[i] == '^' && i + 1 < bytes.size() && bytes[i + 1] >= '0' && bytes[i + 1] <= '9';
-}
+// Shown where the text holds something that cannot be drawn: a byte the
+// page leaves undefined, or a control character that would move the cursor.
+const char* const STAND_IN = "\xC2\xB7";  // U+00B7 middle dot
+
+bool is_control(char32_t point) { return point < 0x20 || point == 0x7F || (point >= 0x80 && point < 0xA0); }
+
+class RunBuilder {
+public:
+    explicit RunBuilder(int colour) : colour_(colour) {}
+    void colour(int colour) { colour_ = colour; }
+    void add(const std::string& glyph) {
+        if (runs_.empty() || runs_.back().colour != colour_) runs_.push_back({colour_, "", 0});
+        runs_.back().text += glyph;
+        runs_.back().width += glyph_columns(glyph);
+    }
+    std::vector<ColourRun> take() { return std::move(runs_); }
+
+private:
+    int colour_;
+    std::vector<ColourRun> runs_;
+};
 
 }  // namespace
 
-std::string display_char(unsigned char c) {
-    if (c == 0x95) return "\xE2\x80\xA2";  // U+2022 bullet
-    if (c >= 0x20 && c < 0x7F) return std::string(1, static_cast<char>(c));
-    if (c >= 0xA0) {
-        std::string out;
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-        return out;
-    }
-    return "\xC2\xB7";  // middle dot: something is there, but not printable
-}
-
 std::vector<ColourRun> colour_runs(std::string_view bytes, int start_colour) {
-    std::vector<ColourRun> runs;
-    int colour = start_colour;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (is_code(bytes, i)) {
-            colour = bytes[i + 1] - '0';
-            ++i;
+    RunBuilder runs(start_colour);
+    const CodePage* page = &FIRST_CODE_PAGE;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        // The character first: in a double-byte page a trail byte can be a
+        // caret, and it belongs to its lead byte.
+        const PageChar got = read_page_char(*page, bytes.substr(i));
+        if (got.bytes == 2) {
+            runs.add(got.utf8);
+            i += 2;
             continue;
         }
-        if (runs.empty() || runs.back().colour != colour) runs.push_back({colour, "", 0});
-        runs.back().text += display_char(static_cast<unsigned char>(bytes[i]));
-        runs.back().width += 1;
+        if (bytes[i] == '^' && i + 1 < bytes.size()) {
+            const char letter = bytes[i + 1];
+            if (letter >= '0' && letter <= '9') {
+                runs.colour(letter - '0');
+                i += 2;
+                continue;
+            }
+            if (const CodePage* next = code_page_of_escape(letter)) {
+                page = next;
+                i += 2;
+                continue;
+            }
+            if (const char shown = escaped_char(letter)) {
+                runs.add(std::string(1, shown));
+                i += 2;
+                continue;
+            }
+        }
+        runs.add(got.utf8.empty() || is_control(code_point(got.utf8)) ? STAND_IN : got.utf8);
+        ++i;
     }
-    return runs;
+    return runs.take();
 }
 
 int visible_width(const std::vector<ColourRun>& runs) {

@@ -1,6 +1,10 @@
-// Reading the simulator's texts as they would look on screen: a caret and a
-// digit switch the colour, the byte 0x95 is a bullet, everything else is a
-// character of the 8-bit code page the simulator uses.
+// Reading the simulator's texts as they would look on screen. A text starts
+// in code page 1252; a caret and a page letter (^L ^G ^C ^J ^E ^T ^B ^H ^S
+// ^K) switches the page for the rest of the text, a caret and a digit the
+// colour, and neither shows anything. A caret and one of the escaped-
+// character letters shows that character (^v is "|", ^^ is "^"); any other
+// caret shows as itself. Every other byte, or lead and trail byte in a
+// double-byte page, is a character of the current page.
 #pragma once
 
 #include <string>
@@ -15,14 +19,16 @@ constexpr int DEFAULT_COLOUR = 8;
 struct ColourRun {
     int colour;
     std::string text;    // UTF-8
-    int width;           // characters on screen (a bullet counts one)
+    int width;           // terminal columns: 2 for a wide (CJK) character, else 1
 
     bool operator==(const ColourRun& o) const { return colour == o.colour && text == o.text && width == o.width; }
 };
 
 // Cuts `bytes` (up to its end; the caller stops at the zero byte) into runs.
-// A caret followed by a digit is a colour switch and shows nothing; any other
-// caret shows as itself. Runs are never empty.
+// A double-byte character is read before any caret in it: its trail byte may
+// be a '^'. A byte the page does not define, a lead byte without its trail
+// byte and a control character show as a middle dot, never as themselves.
+// Runs are never empty.
 std::vector<ColourRun> colour_runs(std::string_view bytes, int start_colour = DEFAULT_COLOUR);
 
 // Characters on screen for all runs together.
@@ -30,10 +36,6 @@ int visible_width(const std::vector<ColourRun>& runs);
 
 // The same text with the colour codes dropped, in UTF-8.
 std::string plain_text(std::string_view bytes);
-
-// One 8-bit character as UTF-8: 0x95 is the bullet, 0xA0 and up are Latin-1,
-// control bytes and the other 0x80-0x9F bytes show as a middle dot.
-std::string display_char(unsigned char c);
 
 // "#rrggbb" for a colour number, as drawn in pictures.
 const char* colour_hex(int colour);

@@ -84,7 +84,7 @@ std::string svg_picture(const ScreenModel& screen, const std::string& caption) {
     std::ostringstream svg;
     svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << SCREEN_UNITS * PIXELS_PER_UNIT << "\" height=\""
         << number(height * PIXELS_PER_UNIT) << "\" viewBox=\"0 0 " << SCREEN_UNITS << " " << number(height)
-        << "\" font-family=\"DejaVu Sans, Verdana, sans-serif\">\n";
+        << "\" font-family=\"DejaVu Sans, WenQuanYi Micro Hei, Verdana, sans-serif\">\n";
     svg << "<rect class=\"screen\" x=\"0\" y=\"0\" width=\"200\" height=\"200\" fill=\"" << SCREEN_FILL << "\"/>\n";
     svg << "<rect class=\"chat\" x=\"0\" y=\"200\" width=\"200\" height=\"" << number(height - chat_top)
         << "\" fill=\"" << CHAT_FILL << "\"/>\n";

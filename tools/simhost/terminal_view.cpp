@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "colour_text.h"
+#include "glyph_width.h"
 
 const char* const TERMINAL_RESET = "\x1b[0m\x1b[?25h";
 
@@ -19,6 +20,8 @@ constexpr int LIGHT_BACKGROUND = 247;
 constexpr int DARK_BACKGROUND = 238;
 constexpr int SCREEN_BACKGROUND = 235;
 
+// A wide character is drawn in its cell and the cell after it holds no
+// glyph at all (the terminal has already moved two columns).
 struct Cell {
     std::string glyph = " ";
     int fg = NO_COLOUR;
@@ -30,30 +33,53 @@ public:
     Grid(int columns, int rows) : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows)) {}
     int columns() const { return columns_; }
     int rows() const { return rows_; }
-    Cell* at(int column, int row) {
-        if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return nullptr;
-        return &cells_[static_cast<std::size_t>(row * columns_ + column)];
+    const Cell* at(int column, int row) const { return inside(column, row) ? &cells_[index(column, row)] : nullptr; }
+    // Puts `cell` at a place (nothing outside the grid). A wide character
+    // that this cuts in half is replaced by a blank, so every row still
+    // takes exactly `columns` terminal columns.
+    void set(int column, int row, const Cell& cell) {
+        Cell* here = mutable_at(column, row);
+        if (here == nullptr) return;
+        if (here->glyph.empty()) {
+            if (Cell* left = mutable_at(column - 1, row)) left->glyph = " ";
+        } else if (Cell* right = mutable_at(column + 1, row); right != nullptr && right->glyph.empty()) {
+            right->glyph = " ";
+        }
+        *here = cell;
     }
-    // Writes runs from `column` on, one cell per character, clipped.
+    // Writes runs from `column` on, one cell per character and two for a
+    // wide one, clipped. A wide character that the right edge would cut is
+    // left out, its place blank.
     void write(int column, int row, const std::vector<ColourRun>& runs) {
         for (const auto& run : runs) {
+            const int fg = colour_ansi(run.colour);
             std::size_t i = 0;
             while (i < run.text.size()) {
-                std::size_t len = 1;
-                const auto lead = static_cast<unsigned char>(run.text[i]);
-                if (lead >= 0xE0) len = 3;
-                else if (lead >= 0xC0) len = 2;
-                if (Cell* cell = at(column, row)) {
-                    cell->glyph = run.text.substr(i, len);
-                    cell->fg = colour_ansi(run.colour);
+                const std::size_t len = utf8_length(static_cast<unsigned char>(run.text[i]));
+                const std::string glyph = run.text.substr(i, len);
+                const int wide = glyph_columns(glyph);
+                const int bg = background(column, row);
+                if (wide == 2 && column + 1 < columns_) {
+                    set(column, row, Cell{glyph, fg, bg});
+                    set(column + 1, row, Cell{"", fg, bg});
+                } else {
+                    set(column, row, Cell{wide == 2 ? " " : glyph, fg, bg});
                 }
                 i += len;
-                ++column;
+                column += wide;
             }
         }
     }
 
 private:
+    bool inside(int column, int row) const { return column >= 0 && row >= 0 && column < columns_ && row < rows_; }
+    std::size_t index(int column, int row) const { return static_cast<std::size_t>(row * columns_ + column); }
+    Cell* mutable_at(int column, int row) { return inside(column, row) ? &cells_[index(column, row)] : nullptr; }
+    int background(int column, int row) const {
+        const Cell* cell = at(column, row);
+        return cell != nullptr ? cell->bg : NO_COLOUR;
+    }
+
     int columns_;
     int rows_;
     std::vector<Cell> cells_;
@@ -71,7 +97,7 @@ void draw_button(Grid& grid, const ShownButton& button) {
         const int bg = look == ButtonLook::Light ? LIGHT_BACKGROUND : DARK_BACKGROUND;
         for (int r = r0; r < r1; ++r)
             for (int c = c0; c < c1; ++c)
-                if (Cell* cell = grid.at(c, r)) *cell = Cell{" ", NO_COLOUR, bg};
+                grid.set(c, r, Cell{" ", NO_COLOUR, bg});
     }
     const auto runs = colour_runs(button.text);
     if (runs.empty()) return;
@@ -94,19 +120,21 @@ std::string seconds_text(Millis ms) {
     return text;
 }
 
-// Cuts a plain line to `columns` characters, counting UTF-8 sequences once.
-// A control byte in it (from a typed line or the add-on's text) would move
-// the cursor or change colours: it is shown as "?".
+// Cuts a plain line to `columns` terminal columns, a UTF-8 sequence taking
+// one or, for a wide character, two. A control byte in it (from a typed line
+// or the add-on's text) would move the cursor or change colours: it is shown
+// as "?".
 std::string fit(const std::string& text, int columns) {
     std::string out;
     int shown = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t len = std::min(utf8_length(static_cast<unsigned char>(text[i])), text.size() - i);
+        const std::string glyph = text.substr(i, len);
+        shown += glyph_columns(glyph);
+        if (shown > columns) break;
         const auto c = static_cast<unsigned char>(text[i]);
-        if ((c & 0xC0) != 0x80) {
-            if (shown == columns) break;
-            ++shown;
-        }
-        out += c < 0x20 || c == 0x7F ? '?' : text[i];
+        out += len == 1 && (c < 0x20 || c == 0x7F) ? std::string("?") : glyph;
+        i += len;
     }
     return out;
 }
@@ -130,7 +158,7 @@ std::string render_frame(const StandIn& stand_in, const StatusLine& status, Term
     // A background of its own shows where the 200 x 200 area ends.
     for (int r = 0; r < screen_rows; ++r)
         for (int c = 0; c < columns; ++c)
-            if (Cell* cell = grid.at(c, r)) *cell = Cell{" ", NO_COLOUR, SCREEN_BACKGROUND};
+            grid.set(c, r, Cell{" ", NO_COLOUR, SCREEN_BACKGROUND});
     for (const ShownButton* button : stand_in.screen().drawing_order()) draw_button(grid, *button);
 
     std::string out = "\x1b[?25l\x1b[H";
