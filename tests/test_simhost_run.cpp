@@ -5,7 +5,8 @@
 // the one taken after the light only what is left of it. Then Luis, whose
 // name holds a capital L, starts the light too. An info button and the
 // light's chat line are written in the simulator's code pages (Greek,
-// Japanese, Polish, Cyrillic): the picture shows their characters.
+// Japanese, Polish, Cyrillic): the picture shows their characters. And the
+// UTF-8 example, converted by vistrelle-check, shows its texts as written.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -120,6 +121,44 @@ TEST(SimhostRun, ScriptedLightIsGreenInThePicture) {
     for (int i = 0; i < 3; ++i)
         EXPECT_NE(button_in(luis, 7 + i).find(coloured("#000000", BULLET)), std::string::npos) << "lamp " << i + 1;
     EXPECT_NE(button_in(luis, 10).find(coloured("#ff3b30", BULLET)), std::string::npos) << "lamp 4";
+}
+
+// The whole way of a text in another language: written in UTF-8, converted
+// by the checker, sent by the add-on, drawn by the stand-in as the simulator
+// would show it to the players.
+TEST(SimhostRun, ConvertedExampleShowsItsTextsAsWritten) {
+    TempDir dir;
+    ChildProcess checker;
+    ASSERT_TRUE(checker.start({VISTRELLE_CHECK_BIN, "--convert", VISTRELLE_UTF8_EXAMPLE, "-o", dir.file("settings.txt")},
+                              dir.path(), dir.file("check.out"), dir.file("check.err")));
+    ASSERT_EQ(await_exit(checker, "the conversion of the UTF-8 example"), 0) << dir.read("check.err");
+    dir.write("run.script", "wait 300\njoin Mara\nwait 300\nsay Mara !r1\nwait 700\nsnapshot " +
+                                dir.file("shown.svg") + "\nquit\n");
+    const char* bin = std::getenv("VISTRELLE_BIN");
+    ChildProcess simhost;
+    ASSERT_TRUE(simhost.start({SIMHOST_BIN, "--no-view", "--port", "0", "--run",
+                               bin != nullptr && *bin != '\0' ? bin : VISTRELLE_DEFAULT_BIN, "--settings",
+                               dir.file("settings.txt"), "--script", dir.file("run.script")},
+                              dir.path(), dir.file("out.txt"), dir.file("err.txt")));
+    const auto status = await_exit(simhost, "the end of the stand-in's scripted run", script_limit_ms(1300));
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0) << dir.read("out.txt") << dir.read("err.txt");
+    const std::string svg = dir.read("shown.svg");
+    ASSERT_FALSE(svg.empty()) << dir.read("out.txt");
+    // The texts of examples/orvandel-utf8.tovek, as its UTF-8 bytes.
+    const char* const written[] = {
+        "Espa\xC3\xB1" "a ",                                                 // server name, red
+        "\xC5\x81\xC3\xB3" "d\xC5\xBA",                                   // and white
+        "Jed\xC5\xBA czysto, bawcie si\xC4\x99 dobrze",                     // welcome line 5
+        "Reglas \xC2\xB7 Regras",                                           // info buttons
+        "1. \xCE\x9A\xCE\xB1\xCE\xB8\xCE\xB1\xCF\x81\xCE\xAE \xCE\xBF\xCE\xB4\xCE\xAE\xCE\xB3\xCE\xB7\xCF\x83\xCE\xB7",
+        "2. \xD0\xA3\xD0\xB2\xD0\xB0\xD0\xB6\xD0\xB0\xD0\xB9\xD1\x82\xD0\xB5 \xD1\x81\xD0\xB8\xD0\xBD\xD0\xB8\xD0\xB5 "
+        "\xD1\x84\xD0\xBB\xD0\xB0\xD0\xB3\xD0\xB8",
+        "3. \xE3\x81\xB6\xE3\x81\xA4\xE3\x81\x91\xE3\x81\xAA\xE3\x81\x84\xE3\x81\xA7",
+        "4. Viel Spa\xC3\x9F in Z\xC3\xBCrich",
+        "\xC2\xA1Vamos!",                                                  // panel text a
+    };
+    for (const char* text : written) EXPECT_NE(svg.find(text), std::string::npos) << text << " not in:\n" << svg;
 }
 
 }  // namespace
