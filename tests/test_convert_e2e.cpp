@@ -15,15 +15,20 @@ namespace {
 
 std::string hex_of(const std::string& bytes) { return to_hex(Bytes(bytes.begin(), bytes.end())); }
 
-// $VISTRELLE_LAUNCHER, then $VISTRELLE_CHECK_BIN or the checker of this build.
+// $VISTRELLE_CHECK_BIN or the checker of this build. A Windows checker
+// (.exe) gets $VISTRELLE_LAUNCHER (wine) in front; the Linux one runs as it
+// is, since that launcher may be memcheck's, which is for the add-on.
 std::vector<std::string> check_command(const std::vector<std::string>& args) {
+    const char* given = std::getenv("VISTRELLE_CHECK_BIN");
+    const std::string bin = given != nullptr && *given != '\0' ? given : VISTRELLE_CHECK_DEFAULT_BIN;
     std::vector<std::string> argv;
-    if (const char* launcher = std::getenv("VISTRELLE_LAUNCHER"); launcher != nullptr && *launcher != '\0') {
+    const std::string exe = ".exe";
+    const bool windows = bin.size() > exe.size() && bin.compare(bin.size() - exe.size(), exe.size(), exe) == 0;
+    if (const char* launcher = std::getenv("VISTRELLE_LAUNCHER"); windows && launcher != nullptr) {
         std::istringstream words(launcher);
         for (std::string w; words >> w;) argv.push_back(w);
     }
-    const char* bin = std::getenv("VISTRELLE_CHECK_BIN");
-    argv.push_back(bin != nullptr && *bin != '\0' ? bin : VISTRELLE_CHECK_DEFAULT_BIN);
+    argv.push_back(bin);
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
 }
