@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "child_process.h"
@@ -37,6 +38,22 @@ std::string coloured(const char* hex, const std::string& text) {
     return "<tspan fill=\"" + std::string(hex) + "\">" + text + "</tspan>";
 }
 
+// Runs the stand-in on `dir`'s settings.txt and run.script with the add-on
+// and returns its exit status, or nothing when it did not end within the
+// script's `script_ms` and the start-up allowance.
+std::optional<int> run_simhost_script(const TempDir& dir, int script_ms) {
+    const char* bin = std::getenv("VISTRELLE_BIN");
+    ChildProcess simhost;
+    if (!simhost.start({SIMHOST_BIN, "--no-view", "--port", "0", "--run",
+                        bin != nullptr && *bin != '\0' ? bin : VISTRELLE_DEFAULT_BIN, "--settings",
+                        dir.file("settings.txt"), "--script", dir.file("run.script")},
+                       dir.path(), dir.file("out.txt"), dir.file("err.txt"))) {
+        ADD_FAILURE() << "the stand-in could not be started";
+        return std::nullopt;
+    }
+    return await_exit(simhost, "the end of the stand-in's scripted run", script_limit_ms(script_ms));
+}
+
 TEST(SimhostRun, ScriptedLightIsGreenInThePicture) {
     TempDir dir;
     // Host and port are placeholders: the stand-in points them at itself.
@@ -54,13 +71,7 @@ TEST(SimhostRun, ScriptedLightIsGreenInThePicture) {
               "wait 300\njoin Mara\nwait 100\njoin Luis\nwait 1100\nsay Luis !r1\nwait 500\nsay Mara !luz\n"
               "wait 15600\nsnapshot " + dir.file("green.svg") + "\nwait 5000\nsnapshot " + dir.file("after.svg") +
               "\nsay Luis !luz\nwait 1000\nsnapshot " + dir.file("luis.svg") + "\nquit\n");
-    const char* bin = std::getenv("VISTRELLE_BIN");
-    ChildProcess simhost;
-    ASSERT_TRUE(simhost.start({SIMHOST_BIN, "--no-view", "--port", "0", "--run",
-                               bin != nullptr && *bin != '\0' ? bin : VISTRELLE_DEFAULT_BIN, "--settings",
-                               dir.file("settings.txt"), "--script", dir.file("run.script")},
-                              dir.path(), dir.file("out.txt"), dir.file("err.txt")));
-    const auto status = await_exit(simhost, "the end of the stand-in's scripted run", script_limit_ms(23600));
+    const auto status = run_simhost_script(dir, 23600);
     ASSERT_TRUE(status.has_value());
     const std::string out = dir.read("out.txt");
     EXPECT_EQ(*status, 0) << out << dir.read("err.txt");
@@ -134,13 +145,7 @@ TEST(SimhostRun, ConvertedExampleShowsItsTextsAsWritten) {
     ASSERT_EQ(await_exit(checker, "the conversion of the UTF-8 example"), 0) << dir.read("check.err");
     dir.write("run.script", "wait 300\njoin Mara\nwait 300\nsay Mara !r1\nwait 700\nsnapshot " +
                                 dir.file("shown.svg") + "\nquit\n");
-    const char* bin = std::getenv("VISTRELLE_BIN");
-    ChildProcess simhost;
-    ASSERT_TRUE(simhost.start({SIMHOST_BIN, "--no-view", "--port", "0", "--run",
-                               bin != nullptr && *bin != '\0' ? bin : VISTRELLE_DEFAULT_BIN, "--settings",
-                               dir.file("settings.txt"), "--script", dir.file("run.script")},
-                              dir.path(), dir.file("out.txt"), dir.file("err.txt")));
-    const auto status = await_exit(simhost, "the end of the stand-in's scripted run", script_limit_ms(1300));
+    const auto status = run_simhost_script(dir, 1300);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0) << dir.read("out.txt") << dir.read("err.txt");
     const std::string svg = dir.read("shown.svg");

@@ -54,23 +54,28 @@ std::string decode_one(iconv_t cd, std::string_view bytes, std::size_t i, std::s
     return "\xEF\xBF\xBD";
 }
 
+// A page escape at `text[i]` (sets `page`, shows nothing) or "^^" (one
+// caret): the bytes it takes, or 0 when neither stands there.
+std::size_t read_escape(std::string_view text, std::size_t i, std::string& shown, std::size_t& page) {
+    if (text[i] != '^' || i + 1 == text.size()) return 0;
+    if (const CodePage* p = code_page_of_escape(text[i + 1])) {
+        page = static_cast<std::size_t>(p - CODE_PAGES);
+        return 2;
+    }
+    if (text[i + 1] != '^') return 0;
+    shown += '^';
+    return 2;
+}
+
 // What a player sees of converted bytes; carets as single carets.
 std::string shown_from_pages(const Decoders& d, std::string_view bytes) {
     std::string shown;
     std::size_t page = 0;
     for (std::size_t i = 0; i < bytes.size();) {
         const char c = bytes[i];
-        if (c == '^' && i + 1 < bytes.size()) {
-            if (const CodePage* p = code_page_of_escape(bytes[i + 1])) {
-                page = static_cast<std::size_t>(p - CODE_PAGES);
-                i += 2;
-                continue;
-            }
-            if (bytes[i + 1] == '^') {
-                shown += '^';
-                i += 2;
-                continue;
-            }
+        if (const std::size_t taken = read_escape(bytes, i, shown, page)) {
+            i += taken;
+            continue;
         }
         if (static_cast<unsigned char>(c) < 0x80) {  // no page has a lead byte below 0x80
             shown += c;
@@ -88,17 +93,11 @@ std::string shown_from_pages(const Decoders& d, std::string_view bytes) {
 // is one caret.
 std::string shown_from_utf8(std::string_view text) {
     std::string shown;
+    std::size_t page = 0;  // of no matter: UTF-8 characters are whole in every page
     for (std::size_t i = 0; i < text.size();) {
-        if (text[i] == '^' && i + 1 < text.size()) {
-            if (code_page_of_escape(text[i + 1]) != nullptr) {
-                i += 2;
-                continue;
-            }
-            if (text[i + 1] == '^') {
-                shown += '^';
-                i += 2;
-                continue;
-            }
+        if (const std::size_t taken = read_escape(text, i, shown, page)) {
+            i += taken;
+            continue;
         }
         shown += text[i++];
     }
