@@ -42,6 +42,8 @@ inline constexpr ConversionCase CONVERTED_TEXTS[] = {
     {"a caret before a letter that needs an escape is written as \"^^\", so the escape stays one",
      "^\xC5\x81", "^^^E\xA3"},
     {"a caret before a letter of the current page stays alone", "^\xC3\xB1", "^\xF1"},
+    {"932 has no yen sign of its own (its 0x5C is a backslash): 1252's comes in",
+     "\xE3\x81\xAA\xC2\xA5", "^J\x82\xC8^L\xA5"},
 };
 
 // Texts that no page can take, and the column (in characters) of the first

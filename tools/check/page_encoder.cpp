@@ -40,36 +40,61 @@ namespace {
 const auto NOT_OPENED = reinterpret_cast<void*>(0);
 const auto CANNOT_OPEN = reinterpret_cast<void*>(-1);  // iconv_open's own failure value
 
-}  // namespace
+// Converts `text` whole with `cd` into `out` (at most `out_size` bytes);
+// the length written, or 0 when the converter refused, substituted (a count
+// of irreversible conversions above 0) or left something over.
+std::size_t convert_whole(void* cd, std::string_view text, char* out, std::size_t out_size) {
+    const auto converter = static_cast<iconv_t>(cd);
+    char in_bytes[MAX_ENCODED];
+    if (text.empty() || text.size() > sizeof in_bytes) return 0;
+    text.copy(in_bytes, text.size());
+    char* in = in_bytes;
+    std::size_t in_left = text.size();
+    char* to = out;
+    std::size_t to_left = out_size;
+    const std::size_t result = iconv(converter, &in, &in_left, &to, &to_left);
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    if (result != 0 || in_left != 0) return 0;
+    return out_size - to_left;
+}
 
-PageEncoder::PageEncoder() { converters_.fill(NOT_OPENED); }
-
-PageEncoder::~PageEncoder() {
-    for (void* cd : converters_) {
+void close_all(std::array<void*, std::size(CODE_PAGES)>& converters) {
+    for (void* cd : converters) {
         if (cd != NOT_OPENED && cd != CANNOT_OPEN) iconv_close(static_cast<iconv_t>(cd));
     }
 }
 
+}  // namespace
+
+PageEncoder::PageEncoder() {
+    converters_.fill(NOT_OPENED);
+    decoders_.fill(NOT_OPENED);
+}
+
+PageEncoder::~PageEncoder() {
+    close_all(converters_);
+    close_all(decoders_);
+}
+
 bool PageEncoder::encode(std::string_view character, const CodePage& page, std::string& out) {
-    void*& cd = converters_[static_cast<std::size_t>(&page - CODE_PAGES)];
+    const auto index = static_cast<std::size_t>(&page - CODE_PAGES);
+    void*& to_page = converters_[index];
+    void*& from_page = decoders_[index];
     // No "//TRANSLIT": a character the page lacks fails instead of becoming
     // a look-alike.
-    if (cd == NOT_OPENED) cd = iconv_open(page.iconv_name, "UTF-8");
-    if (cd == CANNOT_OPEN) return false;
-    const auto converter = static_cast<iconv_t>(cd);
-    char in_bytes[MAX_ENCODED];
-    if (character.size() > sizeof in_bytes) return false;
-    character.copy(in_bytes, character.size());
+    if (to_page == NOT_OPENED) to_page = iconv_open(page.iconv_name, "UTF-8");
+    if (from_page == NOT_OPENED) from_page = iconv_open("UTF-8", page.iconv_name);
+    if (to_page == CANNOT_OPEN || from_page == CANNOT_OPEN) return false;
     char bytes[MAX_ENCODED];
-    char* in = in_bytes;
-    std::size_t in_left = character.size();
-    char* to = bytes;
-    std::size_t to_left = sizeof bytes;
-    const std::size_t result = iconv(converter, &in, &in_left, &to, &to_left);
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
-    // A count of irreversible conversions above 0 means a substitute was written.
-    if (result == static_cast<std::size_t>(-1) || result != 0 || in_left != 0) return false;
-    out.append(bytes, sizeof bytes - to_left);
+    const std::size_t n = convert_whole(to_page, character, bytes, sizeof bytes);
+    if (n == 0) return false;
+    // Some of glibc's tables map a character one way only: 932 writes "¥" as
+    // 0x5C, which the page reads back as "\". Windows, asked for no best fit,
+    // refuses such a character; so is it refused here, the same everywhere.
+    char back[MAX_ENCODED];
+    const std::size_t m = convert_whole(from_page, std::string_view(bytes, n), back, sizeof back);
+    if (std::string_view(back, m) != character) return false;
+    out.append(bytes, n);
     return true;
 }
 

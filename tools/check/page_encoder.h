@@ -24,6 +24,8 @@ public:
     bool encode(std::string_view character, const CodePage& page, std::string& out);
 
 private:
-    // One converter per page, opened when first needed (iconv only).
+    // One converter per page each way, opened when first needed (iconv only):
+    // what a page writes is read back before it is taken.
     std::array<void*, std::size(CODE_PAGES)> converters_{};
+    std::array<void*, std::size(CODE_PAGES)> decoders_{};
 };
