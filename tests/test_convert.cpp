@@ -137,13 +137,15 @@ TEST(ConvertCommand, WritesToTheOutputFileButNeverOverTheOriginal) {
 
 TEST(ConvertCommand, WritesNothingWhenACharacterHasNoPage) {
     TempDir dir;
-    dir.write("utf8.tovek", clean_file_with({{11, "ok \xC5\x81"}, {30, "Hola \xF0\x9F\x98\x80"}}));
+    dir.write("utf8.tovek", clean_file_with({{11, "ok \xC5\x81"}, {20, "a\xC2\x85"}, {30, "Hola \xF0\x9F\x98\x80"}}));
     const auto run = run_in(dir, {"--convert", "utf8.tovek", "-o", "new.tovek"});
     EXPECT_EQ(run.status, CHECK_ERRORS);
     EXPECT_NE(run.err.find(dir.file("utf8.tovek") + ":30:6: error: \"\xF0\x9F\x98\x80\" (F0 9F 98 80) is in none of "
                                                     "the simulator's code pages"),
               std::string::npos)
         << run.err;
+    EXPECT_NE(run.err.find(":20:2: error: the control character C2 85 is in none"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("\xC2\x85"), std::string::npos) << "a control character goes to no terminal";
     EXPECT_NE(run.err.find("nothing written"), std::string::npos) << run.err;
     EXPECT_FALSE(exists(dir, "new.tovek"));
     EXPECT_EQ(run_in(dir, {"--convert", "utf8.tovek"}).out, "") << "nor on standard output";

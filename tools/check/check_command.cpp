@@ -181,8 +181,14 @@ int run_conversion(const CheckRequest& request, std::ostream& out, std::ostream&
     PageEncoder encoder;
     const ConvertedFile converted = convert_settings_file(bytes, encoder);
     for (const Unconvertible& u : converted.refused) {
-        err << request.file << ":" << u.line << ":" << u.column << ": error: \"" << u.character << "\" ("
-            << hex_bytes(u.character) << ") is in none of the simulator's code pages\n";
+        err << request.file << ":" << u.line << ":" << u.column << ": error: ";
+        // A C1 control character written to a terminal would act, not show.
+        if (static_cast<unsigned char>(u.character[0]) == 0xC2) {
+            err << "the control character " << hex_bytes(u.character);
+        } else {
+            err << "\"" << u.character << "\" (" << hex_bytes(u.character) << ")";
+        }
+        err << " is in none of the simulator's code pages\n";
     }
     if (!converted.refused.empty()) {
         err << "vistrelle-check: nothing written\n";
