@@ -159,6 +159,15 @@ protected:
 // column too wide would wrap and push the next row down.
 TEST_F(PromptInTerminal, TypedTextAndWideCharactersStayThroughRedraws) {
     const std::string hiragana_a = "\xE3\x81\x82";
+    // The greeting's six lines first: a line sent before its last one came
+    // in would stand among them in the chat.
+    const auto greeting_in = [&] {
+        const auto rows = term_.screen();
+        for (std::size_t i = 0; i + 1 < rows.size(); ++i)
+            if (rows[i].rfind(">> Web page:", 0) == 0) return rows[i + 1].rfind(">>---", 0) == 0;
+        return false;
+    };
+    ASSERT_TRUE(await_true(greeting_in, "the greeting's last line")) << term_.whole_screen();
     term_.type("sayraw 0 hex:5E4A82A0" + repeated("78", 117) + "45");
     term_.keys("Enter");
     term_.type("sayraw 0 hex:" + repeated("78", 119) + "5E4A82A0");
