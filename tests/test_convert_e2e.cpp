@@ -21,13 +21,9 @@ std::string hex_of(const std::string& bytes) { return to_hex(Bytes(bytes.begin()
 std::vector<std::string> check_command(const std::vector<std::string>& args) {
     const char* given = std::getenv("VISTRELLE_CHECK_BIN");
     const std::string bin = given != nullptr && *given != '\0' ? given : VISTRELLE_CHECK_DEFAULT_BIN;
-    std::vector<std::string> argv;
     const std::string exe = ".exe";
     const bool windows = bin.size() > exe.size() && bin.compare(bin.size() - exe.size(), exe.size(), exe) == 0;
-    if (const char* launcher = std::getenv("VISTRELLE_LAUNCHER"); windows && launcher != nullptr) {
-        std::istringstream words(launcher);
-        for (std::string w; words >> w;) argv.push_back(w);
-    }
+    std::vector<std::string> argv = windows ? launcher_words() : std::vector<std::string>{};
     argv.push_back(bin);
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
@@ -43,16 +39,10 @@ int run_checker(const TempDir& dir, const std::vector<std::string>& args) {
 
 bool exists(const TempDir& dir, const std::string& name) { return std::ifstream(dir.file(name)).is_open(); }
 
-// Line `number` (from 1) of `text`, without its line end.
+// Line `number` (from 1) of a settings file, or "" past its end.
 std::string line_of(const std::string& text, int number) {
-    std::size_t start = 0;
-    for (int line = 1; line < number && start != std::string::npos; ++line) {
-        start = text.find('\n', start);
-        if (start != std::string::npos) ++start;
-    }
-    if (start == std::string::npos) return "";
-    const std::size_t end = text.find('\n', start);
-    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const auto lines = lines_of(text);
+    return number <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(number - 1)] : "";
 }
 
 TEST(ConvertProgram, ConvertsEveryTextOfTheTable) {

@@ -87,12 +87,17 @@ void ChildProcess::stop() {
     wait(10000);
 }
 
-std::vector<std::string> addon_command(const std::string& default_bin) {
+std::vector<std::string> launcher_words() {
     std::vector<std::string> cmd;
     if (const char* launcher = std::getenv("VISTRELLE_LAUNCHER"); launcher != nullptr && *launcher != '\0') {
         std::istringstream words(launcher);
         for (std::string w; words >> w;) cmd.push_back(w);
     }
+    return cmd;
+}
+
+std::vector<std::string> addon_command(const std::string& default_bin) {
+    std::vector<std::string> cmd = launcher_words();
     const char* bin = std::getenv("VISTRELLE_BIN");
     cmd.push_back(bin != nullptr && *bin != '\0' ? bin : default_bin);
     return cmd;

@@ -33,6 +33,9 @@ private:
     std::optional<int> status_;
 };
 
+// The words of $VISTRELLE_LAUNCHER (e.g. "wine"), none when it is unset.
+std::vector<std::string> launcher_words();
+
 // The command that runs the add-on: $VISTRELLE_LAUNCHER (e.g. "wine"), if
 // set, before $VISTRELLE_BIN or `default_bin`.
 std::vector<std::string> addon_command(const std::string& default_bin);
