@@ -28,12 +28,11 @@ constexpr int INFO_COUNT = 5;
 // The message text: Msg up to its first zero byte, and never past the
 // packet's Size, because the bytes after it are the next packet's or left
 // over. Returns false when the packet is too short to hold Msg at all.
-bool take_message_text(const unsigned char* packet, char (&frase)[MAX_MESSAGE_LEN + 1]) {
-    const std::size_t size = packet[0];
-    if (size < MSO_HEADER_SIZE) return false;
+bool take_message_text(PacketView packet, char (&frase)[MAX_MESSAGE_LEN + 1]) {
+    if (packet.size < MSO_HEADER_SIZE) return false;
     std::size_t n = 0;
-    for (std::size_t i = MSO_HEADER_SIZE; i < size && packet[i] != 0; ++i) {
-        frase[n++] = static_cast<char>(packet[i]);
+    for (std::size_t i = MSO_HEADER_SIZE; i < packet.size && n < MAX_MESSAGE_LEN && packet.bytes[i] != 0; ++i) {
+        frase[n++] = static_cast<char>(packet.bytes[i]);
     }
     frase[n] = '\0';
     return true;
@@ -74,18 +73,18 @@ void take_piece(char (&piece)[N], const char* from, std::size_t taken) {
 
 // Every reaction has this shape, so that one table holds them all; each
 // takes from the settings and the timing what it needs.
-void post_facebook_line(CInSim& insim, const Settings& settings, const LightTiming&) {
+void post_facebook_line(PacketSink& sink, const Settings& settings, const LightTiming&) {
     const IS_MST mst_ts = make_chat_line(FACEBOOK_REPLY, settings);  // mst_ts: the !fb reply
-    insim.write_packet(&mst_ts);
+    sink.write_packet(&mst_ts);
 }
 
-void post_light_line_and_run_light(CInSim& insim, const Settings& settings, const LightTiming& timing) {
+void post_light_line_and_run_light(PacketSink& sink, const Settings& settings, const LightTiming& timing) {
     const IS_MST mst_luz = make_chat_line(LIGHT_REPLY, settings);  // mst_luz: the !luz reply
-    insim.write_packet(&mst_luz);  // before the light's first button
-    run_start_light(insim, timing);
+    sink.write_packet(&mst_luz);  // before the light's first button
+    run_start_light(sink, timing);
 }
 
-void show_info_buttons(CInSim& insim, const Settings& settings, const LightTiming&) {
+void show_info_buttons(PacketSink& sink, const Settings& settings, const LightTiming&) {
     const char* const texts[INFO_COUNT] = {settings.info_line_1, settings.info_line_2, settings.info_line_3,
                                            settings.info_line_4, settings.info_line_5};
     for (int i = 0; i < INFO_COUNT; ++i) {
@@ -93,22 +92,22 @@ void show_info_buttons(CInSim& insim, const Settings& settings, const LightTimin
         const auto top = static_cast<std::uint8_t>(INFO_FIRST_TOP + INFO_HEIGHT * i);
         // Btn_q1: one info button, each under the one before.
         const IS_BTN Btn_q1 = make_button_record({click_id, ISB_LIGHT, INFO_LEFT, top, INFO_WIDTH, INFO_HEIGHT}, texts[i]);
-        insim.write_packet(&Btn_q1);
+        sink.write_packet(&Btn_q1);
     }
 }
 
 // Deleted whether or not they are shown: nothing here remembers.
-void delete_info_buttons(CInSim& insim, const Settings&, const LightTiming&) {
+void delete_info_buttons(PacketSink& sink, const Settings&, const LightTiming&) {
     for (int i = 0; i < INFO_COUNT; ++i) {
         // Bfn_q0: the deletion of one info button.
         const IS_BFN Bfn_q0 = make_deletion_record(static_cast<std::uint8_t>(INFO_FIRST_ID + i));
-        insim.write_packet(&Bfn_q0);
+        sink.write_packet(&Bfn_q0);
     }
 }
 
-void post_web_line(CInSim& insim, const Settings& settings, const LightTiming&) {
+void post_web_line(PacketSink& sink, const Settings& settings, const LightTiming&) {
     const IS_MST mst_site = make_chat_line(WEB_REPLY, settings);  // mst_site: the !web reply
-    insim.write_packet(&mst_site);
+    sink.write_packet(&mst_site);
 }
 
 struct ChatCommand {
@@ -117,7 +116,7 @@ struct ChatCommand {
     // length when anything may follow it, one more when the message must end
     // right after it.
     std::size_t taken;
-    void (*react)(CInSim& insim, const Settings& settings, const LightTiming& timing);
+    void (*react)(PacketSink& sink, const Settings& settings, const LightTiming& timing);
 };
 
 // Tested in this order, each whatever the others gave. The words differ
@@ -138,13 +137,13 @@ constexpr std::size_t longest_taken() {
 
 // Compares every word of the table with the text from `command` on and sends
 // the reaction of the one that matches. False when none does.
-bool react_to_command(const char* command, const Settings& settings, CInSim& insim, const LightTiming& timing) {
+bool react_to_command(const char* command, const Settings& settings, PacketSink& sink, const LightTiming& timing) {
     bool matched = false;
     for (const ChatCommand& row : COMMANDS) {
         char cmd_ts[longest_taken() + 1];  // the piece of the text compared with the row's word
         take_piece(cmd_ts, command, row.taken);
         if (std::strcmp(cmd_ts, row.word) != 0) continue;
-        row.react(insim, settings, timing);
+        row.react(sink, settings, timing);
         matched = true;
     }
     return matched;
@@ -152,14 +151,14 @@ bool react_to_command(const char* command, const Settings& settings, CInSim& ins
 
 }  // namespace
 
-void handle_chat_message(const unsigned char* packet, const Settings& settings, CInSim& insim,
+void handle_chat_message(PacketView packet, const Settings& settings, PacketSink& sink,
                          const LightTiming& timing) {
-    if (packet == nullptr || packet[1] != TYPE_MSO) return;
+    if (packet.type() != TYPE_MSO) return;
 
     char frase[MAX_MESSAGE_LEN + 1];  // the message text
     if (!take_message_text(packet, frase)) return;
     // A line that no player typed.
-    const std::size_t text_start = packet[offsetof(IS_MSO, TextStart)];
+    const std::size_t text_start = packet.bytes[offsetof(IS_MSO, TextStart)];
     if (text_start == 0) return;
 
     // Two rules, tried in this order. The first, "!" two places after the
@@ -167,7 +166,7 @@ void handle_chat_message(const unsigned char* packet, const Settings& settings, 
     // finds no command in is read again from TextStart, so no line gets two
     // reactions.
     const long command_at = command_position(frase);
-    if (command_at >= 0 && react_to_command(frase + command_at, settings, insim, timing)) return;
+    if (command_at >= 0 && react_to_command(frase + command_at, settings, sink, timing)) return;
     const long typed_at = typed_text_position(frase, text_start);
-    if (typed_at >= 0) react_to_command(frase + typed_at, settings, insim, timing);
+    if (typed_at >= 0) react_to_command(frase + typed_at, settings, sink, timing);
 }

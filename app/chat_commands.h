@@ -5,14 +5,14 @@
 // failing that, when the typed text from TextStart on begins with a command.
 #pragma once
 
-#include "cinsim.h"
+#include "packet_sink.h"
 #include "settings.h"
 #include "start_light.h"
 
-// Reads `packet`, the IS_MSO that the loop holds (its byte 0 the packet's
-// Size), in place and sends the reaction of the command it carries, if any;
-// no packet, or one of another type, sends nothing. A "!luz" returns only
-// after the whole start light, which waits and draws its delay through
-// `timing`.
-void handle_chat_message(const unsigned char* packet, const Settings& settings, CInSim& insim,
+// Reads `packet`, the IS_MSO that the loop holds, in place (never past its
+// Size) and writes the reaction of the command it carries, if any, into
+// `sink`; no packet, or one of another type, writes nothing. A "!luz"
+// returns only after the whole start light, which waits and draws its delay
+// through `timing`.
+void handle_chat_message(PacketView packet, const Settings& settings, PacketSink& sink,
                          const LightTiming& timing = real_light_timing());

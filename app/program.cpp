@@ -17,12 +17,12 @@ int version_length(const IS_VER& verPack) {
     return len;
 }
 
-// Reacts to one packet; every type not listed passes without reaction.
-void dispatch(CInSim& insim, const Settings& settings) {
-    const unsigned char* packet = insim.packet_data();
-    switch (insim.packet_type()) {
+// Reacts to the link's current packet; every type not listed passes without reaction.
+void dispatch(CInSim& insim, const Settings& settings, const LightTiming& timing) {
+    const PacketView packet = insim.current_packet();
+    switch (packet.type()) {
     case TYPE_MSO:
-        handle_chat_message(packet, settings, insim);
+        handle_chat_message(packet, settings, insim, timing);
         break;
     case TYPE_NCN:
         send_welcome_panel(packet, settings, insim);
@@ -63,18 +63,18 @@ void print_banner(const IS_VER& verPack) {
     std::cout << ", InSim created with the version: " << static_cast<unsigned>(verPack.InSimVer) << std::endl;
 }
 
-void send_greeting(CInSim& insim, const Settings& settings) {
+void send_greeting(PacketSink& sink, const Settings& settings) {
     // mst_inicio: one record for all six lines, cleared once. A line's zero
     // byte may be followed by the tail of a longer line before it, which the
     // simulator never reads.
     IS_MST mst_inicio = make_chat_record();
     for (const ChatLine& line : GREETING_LINES) {
         rewrite_chat_line(mst_inicio, line, settings);
-        insim.write_packet(&mst_inicio);
+        sink.write_packet(&mst_inicio);
     }
 }
 
-int run_program(CInSim& insim, std::istream& myfile) {
+int run_program(CInSim& insim, std::istream& myfile, const LightTiming& timing) {
     const Settings settings = read_settings(myfile);
     IS_VER verPack{};  // the simulator's version reply
     if (insim.open_link(settings.host, port_number(settings.port), PROGRAM_NAME,
@@ -87,6 +87,6 @@ int run_program(CInSim& insim, std::istream& myfile) {
     send_greeting(insim, settings);
     for (;;) {
         if (insim.read_packet() < 0) return end_with(insim, "*Failed to receive Live For Speed packages");
-        dispatch(insim, settings);
+        dispatch(insim, settings, timing);
     }
 }

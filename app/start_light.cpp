@@ -65,19 +65,19 @@ constexpr int GREEN_SHOWN_MS = 5000;
 
 std::uint8_t low_byte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
 
-void send_light_button(CInSim& insim, const LightButton& button, const char* text) {
+void send_light_button(PacketSink& sink, const LightButton& button, const char* text) {
     const ButtonPlace place{button.click_id, button.style, low_byte(button.left), low_byte(button.top),
                             button.width, button.height};
     const IS_BTN btn = make_button_record(place, text);
-    insim.write_packet(&btn);
+    sink.write_packet(&btn);
 }
 
-void send_frame(CInSim& insim) {
-    send_light_button(insim, LEGEND, LEGEND_TEXT);
-    send_light_button(insim, FRAME_A, NO_TEXT);
-    send_light_button(insim, FRAME_B, NO_TEXT);
-    send_light_button(insim, PANEL_A, NO_TEXT);
-    send_light_button(insim, PANEL_B, NO_TEXT);
+void send_frame(PacketSink& sink) {
+    send_light_button(sink, LEGEND, LEGEND_TEXT);
+    send_light_button(sink, FRAME_A, NO_TEXT);
+    send_light_button(sink, FRAME_B, NO_TEXT);
+    send_light_button(sink, PANEL_A, NO_TEXT);
+    send_light_button(sink, PANEL_B, NO_TEXT);
 }
 
 }  // namespace
@@ -103,25 +103,25 @@ int random_in_range(int low, int high, const std::function<int()>& next_random) 
     return low + next_random() % (high - low + 1);
 }
 
-void run_start_light(CInSim& insim, const LightTiming& timing) {
+void run_start_light(PacketSink& sink, const LightTiming& timing) {
     // First pass: the whole light at once, three dark lamps over a red one.
-    send_frame(insim);
-    send_light_button(insim, LAMP_1, BLACK_LAMP);
-    send_light_button(insim, LAMP_2, BLACK_LAMP);
-    send_light_button(insim, LAMP_3, BLACK_LAMP);
-    send_light_button(insim, LAMP_4, RED_LAMP);
+    send_frame(sink);
+    send_light_button(sink, LAMP_1, BLACK_LAMP);
+    send_light_button(sink, LAMP_2, BLACK_LAMP);
+    send_light_button(sink, LAMP_3, BLACK_LAMP);
+    send_light_button(sink, LAMP_4, RED_LAMP);
 
     // Second pass: the frame once more, then the lamps light one by one.
-    send_frame(insim);
+    send_frame(sink);
     timing.pause(LIGHTS_OUT_MS);
-    send_light_button(insim, LAMP_1, YELLOW_LAMP);
+    send_light_button(sink, LAMP_1, YELLOW_LAMP);
     timing.pause(YELLOW_STEP_MS);
-    send_light_button(insim, LAMP_2, YELLOW_LAMP);
+    send_light_button(sink, LAMP_2, YELLOW_LAMP);
     timing.pause(YELLOW_STEP_MS);
-    send_light_button(insim, LAMP_3, YELLOW_LAMP);
+    send_light_button(sink, LAMP_3, YELLOW_LAMP);
     const int green_extra_ms = random_in_range(GREEN_RANDOM_LOW, GREEN_RANDOM_HIGH, timing.next_random);
     timing.pause(GREEN_BASE_MS + green_extra_ms);
-    send_light_button(insim, LAMP_4, GREEN_LAMP);
+    send_light_button(sink, LAMP_4, GREEN_LAMP);
     timing.pause(GREEN_SHOWN_MS);
 
     // Every button of the light goes; this also takes the first info button,
@@ -129,6 +129,6 @@ void run_start_light(CInSim& insim, const LightTiming& timing) {
     for (int id = FIRST_LIGHT_ID; id <= LAST_LIGHT_ID; ++id) {
         // Bfn_base: the deletion of one button of the light.
         const IS_BFN Bfn_base = make_deletion_record(static_cast<std::uint8_t>(id));
-        insim.write_packet(&Bfn_base);
+        sink.write_packet(&Bfn_base);
     }
 }

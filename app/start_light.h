@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "cinsim.h"
+#include "packet_sink.h"
 
 // Where the light's waits and its one random number come from. The program
 // uses real_light_timing(); tests put in their own so that a run is checked
@@ -28,6 +28,7 @@ const LightTiming& real_light_timing();
 // low + (r mod (high - low + 1)) for the next value r of `next_random`.
 int random_in_range(int low, int high, const std::function<int()>& next_random = std::rand);
 
-// Sends the light's 27 packets with their pauses and returns after the last
-// deletion, 17.301 to 19 s later. Nothing is read from the link meanwhile.
-void run_start_light(CInSim& insim, const LightTiming& timing = real_light_timing());
+// Writes the light's 27 packets into `sink` with their pauses and returns
+// after the last deletion, 17.301 to 19 s later. Nothing is read from the
+// link meanwhile.
+void run_start_light(PacketSink& sink, const LightTiming& timing = real_light_timing());

@@ -37,22 +37,22 @@ constexpr PanelButton PANEL[] = {
     {{61, ISB_DARK, 134, 1, 9, 5}, "^7", &Settings::panel_text_b},   // Btn61
 };
 
-bool has_player_name(const unsigned char* ncn) {
+bool has_player_name(PacketView ncn) {
     // Bytes past the packet's Size are the next packet's, or left over.
-    return ncn != nullptr && ncn[0] > NCN_PNAME_OFFSET && ncn[NCN_PNAME_OFFSET] != 0;
+    return ncn.bytes != nullptr && ncn.size > NCN_PNAME_OFFSET && ncn.bytes[NCN_PNAME_OFFSET] != 0;
 }
 
-void send_panel_button(const PanelButton& row, const Settings& settings, CInSim& insim) {
+void send_panel_button(const PanelButton& row, const Settings& settings, PacketSink& sink) {
     const IS_BTN btn = make_button_record(row.place, row.text, row.setting != nullptr ? settings.*row.setting : "");
-    insim.write_packet(&btn);
+    sink.write_packet(&btn);
 }
 
 }  // namespace
 
-void send_welcome_panel(const unsigned char* packet, const Settings& settings, CInSim& insim) {
+void send_welcome_panel(PacketView packet, const Settings& settings, PacketSink& sink) {
     if (!has_player_name(packet)) return;
 
-    for (const PanelButton& row : PANEL) send_panel_button(row, settings, insim);
+    for (const PanelButton& row : PANEL) send_panel_button(row, settings, sink);
 
     // One record for all six lines; bytes after a line's zero may still hold
     // the tail of a longer line before it, which the simulator never reads.
@@ -60,6 +60,6 @@ void send_welcome_panel(const unsigned char* packet, const Settings& settings, C
     IS_MST mst_2 = make_chat_record();
     for (const ChatLine& line : WELCOME_LINES) {
         rewrite_chat_line(mst_2, line, settings);
-        insim.write_packet(&mst_2);
+        sink.write_packet(&mst_2);
     }
 }

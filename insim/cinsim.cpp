@@ -6,9 +6,9 @@
 
 namespace {
 
-// One wait for the socket lasts at most this long. A wait that ends empty is
-// simply made again, until SILENCE_LIMIT has passed without a byte.
-constexpr std::chrono::microseconds SINGLE_WAIT = std::chrono::seconds(5);
+long long whole_seconds(std::chrono::milliseconds d) {
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(d).count());
+}
 
 void copy_text(char* field, std::size_t field_size, const char* text, std::size_t max_len) {
     std::size_t n = 0;
@@ -42,15 +42,7 @@ int CInSim::open_link(const char* host, std::uint16_t port, const char* program_
         // says why it had no better address.
         std::cerr << "(CInSim)Cannot resolve host \"" << host << "\": " << why << std::endl;
     }
-    const net::Connect connected = net::connect_to(sock, address, port, CONNECT_LIMIT);
-    if (connected == net::Connect::no_answer) {
-        // s_addr holds the address in network order: its first byte is the first number.
-        const auto* part = reinterpret_cast<const unsigned char*>(&address.s_addr);
-        std::snprintf(cause, sizeof cause, "No answer from %u.%u.%u.%u port %u within %lld s", part[0], part[1],
-                      part[2], part[3], static_cast<unsigned>(port), static_cast<long long>(CONNECT_LIMIT.count()));
-        std::cerr << "(CInSim)" << cause << std::endl;
-    }
-    if (connected != net::Connect::made) {
+    if (!connect_socket(address, port)) {
         drop_link();
         std::cerr << "(CInSim)Critical: Cannot connect" << std::endl;
         return -1;
@@ -87,9 +79,18 @@ int CInSim::open_link(const char* host, std::uint16_t port, const char* program_
     return -1;
 }
 
-void CInSim::attach(socket_handle connected) {
-    sock = connected;
-    silence.heard();
+bool CInSim::connect_socket(const in_addr& address, std::uint16_t port) {
+    net::Connect connected = net::start_connect(sock, address, port);
+    if (connected == net::Connect::under_way) connected = clock.wait_connected(sock, limits.connect);
+    if (!net::end_connect(sock)) return false;
+    if (connected == net::Connect::no_answer) {
+        // s_addr holds the address in network order: its first byte is the first number.
+        const auto* part = reinterpret_cast<const unsigned char*>(&address.s_addr);
+        std::snprintf(cause, sizeof cause, "No answer from %u.%u.%u.%u port %u within %lld s", part[0], part[1],
+                      part[2], part[3], static_cast<unsigned>(port), whole_seconds(limits.connect));
+        std::cerr << "(CInSim)" << cause << std::endl;
+    }
+    return connected == net::Connect::made;
 }
 
 void CInSim::drop_link() {
@@ -126,12 +127,12 @@ int CInSim::receive_into_reader() {
         // wait is for when they are not.
         long got = net::receive_queued(sock, space.at, space.size);
         if (got == net::NOTHING_QUEUED) {
-            // One wait lasts SINGLE_WAIT, or less when the silence limit
-            // comes sooner. A wait with nothing left still reports bytes that
-            // are already queued, so silence is only declared once the socket
-            // has been looked at.
-            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(silence.left());
-            const net::Wait waited = net::wait_for(sock, net::as_timeval(left < SINGLE_WAIT ? left : SINGLE_WAIT));
+            // One wait lasts the single wait's limit, or less when the
+            // silence limit comes sooner. A wait with nothing left still
+            // reports bytes that are already queued, so silence is only
+            // declared once the socket has been looked at.
+            const std::chrono::milliseconds left = silence.left();
+            const net::Wait waited = clock.wait_readable(sock, left < limits.single_wait ? left : limits.single_wait);
             if (waited == net::Wait::timed_out) {
                 if (left.count() == 0) {
                     report_silence();
@@ -151,15 +152,19 @@ int CInSim::receive_into_reader() {
 }
 
 void CInSim::report_silence() {
-    const auto limit = std::chrono::duration_cast<std::chrono::seconds>(silence.limit());
     std::snprintf(cause, sizeof cause, "Nothing received from the simulator for %lld s",
-                  static_cast<long long>(limit.count()));
+                  whole_seconds(silence.limit()));
     std::cerr << "(CInSim)" << cause << std::endl;
 }
 
 std::uint8_t CInSim::packet_type() const { return reader.packet_type(); }
 
 const unsigned char* CInSim::packet_data() const { return reader.packet_data(); }
+
+PacketView CInSim::current_packet() const {
+    const unsigned char* bytes = reader.packet_data();
+    return bytes != nullptr ? PacketView{bytes, reader.packet_size()} : PacketView{};
+}
 
 int CInSim::send_bytes(const unsigned char* bytes, std::size_t count) {
     return net::send_all(sock, bytes, count) ? 0 : -1;

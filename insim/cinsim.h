@@ -6,25 +6,18 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
+#include "link_clock.h"
 #include "net.h"
 #include "packet_reader.h"
+#include "packet_sink.h"
 #include "packets.h"
 #include "silence_clock.h"
 
-// The simulator sends a keep-alive every 30 s and itself drops an InSim
-// connection from which nothing has come for 70 s. On a live link a byte
-// therefore arrives at least every 30 s; after 70 s of silence the link is
-// gone, even if no end of the connection ever arrived.
-constexpr std::chrono::seconds SILENCE_LIMIT{70};
-// A connection not made within this time never will be soon: its requests
-// are dropped on the way or go unanswered.
-constexpr std::chrono::seconds CONNECT_LIMIT{10};
-
-class CInSim {
+class CInSim final : public PacketSink {
 public:
-    CInSim() = default;
+    // The link keeps `limits` on `clock`, which must outlive it.
+    CInSim(const LinkLimits& limits, LinkClock& clock) : limits(limits), clock(clock), silence(clock, limits.silence) {}
     CInSim(const CInSim&) = delete;
     CInSim& operator=(const CInSim&) = delete;
 
@@ -37,7 +30,7 @@ public:
 
     // Blocks until one whole packet is current. 0 on success, -1 on an error
     // (of the wait, the receive, a keep-alive answer, or an unframeable Size
-    // of 0) and after SILENCE_LIMIT without a byte from the simulator, -2
+    // of 0) and after the silence limit without a byte from the simulator, -2
     // when the simulator closed the link.
     int read_packet();
 
@@ -48,43 +41,38 @@ public:
     // while its type byte is 0: before any packet arrived, and for a packet
     // of type 0 or one only a byte long.
     const unsigned char* packet_data() const;
+    // The current packet with its Size, as the handlers read it; empty
+    // whenever packet_data() is null.
+    PacketView current_packet() const;
 
-    // Sends the record's first Size bytes as they are: whoever built the
-    // record set its Size. `Record` is a layout of packets.h, whose byte 0 is
-    // its Size. 0 when sent, -1 when the send fails.
-    template <typename Record>
-    int write_packet(const Record* record) {
-        static_assert(std::is_standard_layout<Record>::value && offsetof(Record, Size) == 0 &&
-                          sizeof record->Size == 1,
-                      "a packet record begins with its Size byte");
-        return send_bytes(reinterpret_cast<const unsigned char*>(record), record->Size);
-    }
+    // write_packet (PacketSink) sends a record's first Size bytes on the
+    // socket, whole, under the link's one sender.
 
     // Sends the close request and closes. -1 (and nothing closed) when the
     // request cannot be sent.
     int close_link();
-
-    // Takes over an already connected socket as the link, as if open_link had
-    // connected it and sent its IS_ISI: for tools and tests that feed the
-    // link from a socket of their own. The socket is closed by close_link.
-    void attach(socket_handle connected);
 
     // Why the link failed last, in words, when a line on standard error
     // named it (the silence limit, the connect limit); "" otherwise.
     const char* failure_cause() const { return cause; }
 
 private:
-    int send_bytes(const unsigned char* bytes, std::size_t count);
+    int send_bytes(const unsigned char* bytes, std::size_t count) override;
+    // Connects the socket within the connect limit; false (its line then on
+    // standard error when the limit passed) when it is not made.
+    bool connect_socket(const in_addr& address, std::uint16_t port);
     // Waits for the socket and moves what it holds into the reader: 0 when
     // bytes came, -2 when the simulator closed the link, -1 on an error and
-    // after SILENCE_LIMIT without a byte (its line then on standard error).
+    // after the silence limit without a byte (its line then on standard error).
     // The link's one wait loop.
     int receive_into_reader();
     void drop_link();
     void report_silence();
 
+    const LinkLimits limits;
+    LinkClock& clock;
     socket_handle sock = NO_SOCKET;
     PacketReader reader;
-    SilenceClock silence{SILENCE_LIMIT};
+    SilenceClock silence;
     char cause[96] = {};
 };

@@ -83,42 +83,6 @@ int resolve(const char* host, in_addr& out) {
     return result;
 }
 
-// Starts the connect on a non-blocking socket and waits for its end, for at
-// most `limit`: a blocking connect would wait for all of the system's own
-// retries, over two minutes when nothing answers.
-Connect connect_within(socket_handle s, const sockaddr_in& addr, std::chrono::milliseconds limit) {
-    if (::connect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return Connect::made;
-    if (!connect_under_way()) return Connect::failed;
-    // The connection is being made in the background, also after a signal
-    // cut the call short: wait for its end rather than connecting again.
-    const auto until = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        fd_set writable;
-        fd_set failed;
-        FD_ZERO(&writable);
-        FD_SET(s, &writable);
-        FD_ZERO(&failed);
-        FD_SET(s, &failed);
-        timeval left = as_timeval(std::chrono::duration_cast<std::chrono::microseconds>(
-            until - std::chrono::steady_clock::now()));
-        const int ready = ::select(static_cast<int>(s) + 1, nullptr, &writable, &failed, &left);
-        if (ready < 0) {
-            if (interrupted()) continue;
-            return Connect::failed;
-        }
-        if (ready == 0) return Connect::no_answer;
-        // Windows Sockets report a failed connect in the exception set, POSIX
-        // sockets as writable with the error pending.
-        int err = 0;
-        socklen_t len = sizeof err;
-        if (FD_ISSET(s, &failed) || getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len) != 0 ||
-            err != 0) {
-            return Connect::failed;
-        }
-        return Connect::made;
-    }
-}
-
 }  // namespace
 
 #ifdef _WIN32
@@ -157,17 +121,50 @@ bool address_of(const char* host, in_addr& out, char* why, std::size_t why_size)
     return false;
 }
 
-Connect connect_to(socket_handle s, const in_addr& address, std::uint16_t port, std::chrono::milliseconds limit) {
+Connect start_connect(socket_handle s, const in_addr& address, std::uint16_t port) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
     addr.sin_addr = address;
     if (!set_blocking(s, false)) return Connect::failed;
-    const Connect result = connect_within(s, addr, limit);
-    // The link's waits, receives and sends expect a blocking socket.
-    if (!set_blocking(s, true)) return Connect::failed;
-    return result;
+    if (::connect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return Connect::made;
+    return connect_under_way() ? Connect::under_way : Connect::failed;
 }
+
+// A blocking connect would wait for all of the system's own retries, over
+// two minutes when nothing answers: the link waits for its end instead.
+Connect wait_connected(socket_handle s, std::chrono::milliseconds limit) {
+    // The connection is being made in the background, also after a signal
+    // cut the call short: wait for its end rather than connecting again.
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        fd_set writable;
+        fd_set failed;
+        FD_ZERO(&writable);
+        FD_SET(s, &writable);
+        FD_ZERO(&failed);
+        FD_SET(s, &failed);
+        timeval left = as_timeval(std::chrono::duration_cast<std::chrono::microseconds>(
+            until - std::chrono::steady_clock::now()));
+        const int ready = ::select(static_cast<int>(s) + 1, nullptr, &writable, &failed, &left);
+        if (ready < 0) {
+            if (interrupted()) continue;
+            return Connect::failed;
+        }
+        if (ready == 0) return Connect::no_answer;
+        // Windows Sockets report a failed connect in the exception set, POSIX
+        // sockets as writable with the error pending.
+        int err = 0;
+        socklen_t len = sizeof err;
+        if (FD_ISSET(s, &failed) || getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len) != 0 ||
+            err != 0) {
+            return Connect::failed;
+        }
+        return Connect::made;
+    }
+}
+
+bool end_connect(socket_handle s) { return set_blocking(s, true); }
 
 timeval as_timeval(std::chrono::microseconds d) {
     timeval t{};

@@ -42,13 +42,19 @@ void close(socket_handle s);
 // (cut to `why_size`, always zero-terminated).
 bool address_of(const char* host, in_addr& out, char* why, std::size_t why_size);
 
-enum class Connect { made, failed, no_answer };
-// Connects `s` to `address`:`port`. A refusal or any other error is `failed`
-// as soon as the system reports it; a connection still not made after
-// `limit` (its requests dropped on the way, or never answered) is
-// `no_answer`. A connect cut short by a signal is waited for, never made
-// again. The socket is blocking again afterwards.
-Connect connect_to(socket_handle s, const in_addr& address, std::uint16_t port, std::chrono::milliseconds limit);
+enum class Connect { made, failed, no_answer, under_way };
+// Starts connecting `s` to `address`:`port` on a non-blocking socket: made
+// (at once), failed (refused or any other error, as soon as the system
+// reports it) or under_way. A connect cut short by a signal is under way:
+// it is waited for, never made again.
+Connect start_connect(socket_handle s, const in_addr& address, std::uint16_t port);
+// Waits for the connect under way on `s` to end, for at most `limit`: made,
+// failed, or no_answer when it is still not made (its requests dropped on
+// the way, or never answered).
+Connect wait_connected(socket_handle s, std::chrono::milliseconds limit);
+// Makes `s` blocking again after a connect, as the link's waits, receives
+// and sends expect. False on error.
+bool end_connect(socket_handle s);
 
 // `d` as a wait's time-out, zero when `d` is negative.
 timeval as_timeval(std::chrono::microseconds d);

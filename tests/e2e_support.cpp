@@ -27,7 +27,14 @@ bool AddonRun::start_and_connect(std::map<int, std::string> values, const std::s
     auto packet = await_packet(sim, "the IS_ISI", startup_timeout_ms());
     if (!packet) return false;
     isi = *packet;
-    return sim.send(sim_packets::ver(version, insim_version));
+    started_cleanly = sim.send(sim_packets::ver(version, insim_version));
+    return started_cleanly;
+}
+
+AddonRun::~AddonRun() {
+    if (started_cleanly && addon.running()) {
+        EXPECT_EQ(err(), "") << "standard error of a run that started cleanly, while its link still lives";
+    }
 }
 
 void expect_receive_failure_end(AddonRun& run) {
@@ -37,6 +44,9 @@ void expect_receive_failure_end(AddonRun& run) {
     auto err = lines_of(run.err());
     ASSERT_FALSE(err.empty());
     EXPECT_EQ(err.back(), RECEIVE_FAILURE);
+    if (run.started_cleanly) {
+        EXPECT_EQ(err, std::vector<std::string>{RECEIVE_FAILURE}) << "nothing on standard error before the link ended";
+    }
     EXPECT_NE(run.out().find("*Connected to LFS version: 0.7F"), std::string::npos);
 }
 

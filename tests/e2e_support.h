@@ -20,6 +20,13 @@ struct AddonRun {
     SimPeer sim;
     ChildProcess addon;
 
+    AddonRun() = default;
+    AddonRun(const AddonRun&) = delete;
+    AddonRun& operator=(const AddonRun&) = delete;
+    // A run that started cleanly (start_and_connect) and still runs has
+    // written nothing on standard error: the test fails otherwise.
+    ~AddonRun();
+
     // Writes `settings` (if not empty) as the settings file and starts the
     // program. False when it could not be started.
     bool start(const std::string& settings);
@@ -32,12 +39,15 @@ struct AddonRun {
     std::string out() const { return dir.read("stdout.txt"); }
     std::string err() const { return dir.read("stderr.txt"); }
     Bytes isi;  // the IS_ISI received by start_and_connect
+    // Set by start_and_connect: settings and link were good, so nothing may
+    // reach standard error until the link ends.
+    bool started_cleanly = false;
 };
 
 constexpr const char* RECEIVE_FAILURE = "*Failed to receive Live For Speed packages";
 // The program ended the way a failed reception ends it: its line last on
-// standard error, status -1 (255), and the banner still on standard output.
-// Fails the running test otherwise.
+// standard error (and alone there after a clean start), status -1 (255), and
+// the banner still on standard output. Fails the running test otherwise.
 void expect_receive_failure_end(AddonRun& run);
 
 // Lines of `text`, split at line feeds, carriage returns dropped.

@@ -1,5 +1,5 @@
 // A live link on 127.0.0.1: our CInSim on one side, the scripted simulator on
-// the other, both driven from the test's thread. Packets the code under test
+// the other, both driven from the test's thread, on the machine's clock. Packets the code under test
 // sends are read back from the simulator side as the bytes on the wire.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cinsim.h"
+#include "program.h"
 #include "sim_peer.h"
 #include "waits.h"
 
@@ -42,5 +43,5 @@ protected:
     }
 
     SimPeer sim;
-    CInSim insim;
+    CInSim insim{LINK_LIMITS, monotonic_link_clock()};
 };

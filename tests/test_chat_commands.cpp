@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "chat_commands.h"
-#include "link_fixture.h"
+#include "recording_sink.h"
+#include "sim_peer.h"
 
 namespace {
 
@@ -73,21 +74,24 @@ std::string reaction_of(const std::vector<Bytes>& packets) {
     return shown;
 }
 
-class ChatCommands : public LinkFixture {
+class ChatCommands : public ::testing::Test {
 protected:
-    // Makes `packet` current, runs the handler, and names what it sent.
-    std::string react_to(const Bytes& packet, int quiet_ms = 100) {
-        deliver(packet);
-        handle_chat_message(insim.packet_data(), settings, insim, NO_WAIT);
-        return reaction_of(sent_packets(quiet_ms));
-    }
-    std::vector<Bytes> packets_for(const std::string& text) {
-        deliver(sim_packets::mso(text, 2));
-        handle_chat_message(insim.packet_data(), settings, insim, NO_WAIT);
-        return sent_packets();
+    // Runs the handler on `packet`, read in place in a buffer whose bytes
+    // past its Size are those of `stale` (as the reader's buffer holds what
+    // came before), and names what it sent.
+    std::string react_to(const Bytes& packet) { return reaction_of(run_handler(packet)); }
+    std::vector<Bytes> packets_for(const std::string& text) { return run_handler(sim_packets::mso(text, 2)); }
+    std::vector<Bytes> run_handler(const Bytes& packet, const LightTiming& timing = NO_WAIT) {
+        Bytes buffer = stale;
+        buffer.resize(255, 0);
+        std::copy(packet.begin(), packet.end(), buffer.begin());
+        handle_chat_message(PacketView{buffer.data(), packet[0]}, settings, sink, timing);
+        return sink.take();
     }
 
     Settings settings = make_settings();
+    RecordingSink sink;
+    Bytes stale;  // the buffer's bytes behind the packet
 };
 
 struct RecognitionCase {
@@ -132,6 +136,8 @@ TEST_F(ChatCommands, RecognisesACommandTwoPlacesAfterTheFirstCaretOrCapitalL) {
         {"lx!fb", 1, "none", "a small l is not a capital L (TextStart at x!fb)"},
         {"!fb", 2, "none", "a ! at position 0"},
         {"!L!fb", 1, "none", "a ! at position 0, even with a caret set member after it (TextStart at L!fb)"},
+        {"!fb L", 1, "none", "a command word at position 0 with its L after it: the first rule finds no command, "
+                             "and TextStart points past the !"},
         {"^x!fb", 0, "none", "TextStart 0: a line no player typed"},
         {"^x!luz", 0, "none", "TextStart 0 whatever the text"},
         {"^x!fb", 200, "!fb", "the text is read from Msg's first byte, whatever TextStart says"},
@@ -204,12 +210,11 @@ TEST_F(ChatCommands, TheTextEndsAtItsFirstZeroByte) {
 }
 
 TEST_F(ChatCommands, NoPacketOrAnotherTypeSendsNothing) {
-    handle_chat_message(nullptr, settings, insim, NO_WAIT);
-    EXPECT_EQ(reaction_of(sent_packets(50)), "none") << "no packet at all";
+    handle_chat_message(PacketView{}, settings, sink, NO_WAIT);
+    EXPECT_EQ(reaction_of(sink.take()), "none") << "no packet at all";
     Bytes ncn_typed_fb = sim_packets::mso("^x!fb", 2);
     ncn_typed_fb[1] = 18;
-    handle_chat_message(ncn_typed_fb.data(), settings, insim, NO_WAIT);
-    EXPECT_EQ(reaction_of(sent_packets(50)), "none") << "a packet of type 18 holding a command's bytes";
+    EXPECT_EQ(react_to(ncn_typed_fb), "none") << "a packet of type 18 holding a command's bytes";
 }
 
 TEST_F(ChatCommands, ShowsTheFiveInfoButtons) {
@@ -292,9 +297,7 @@ TEST_F(ChatCommands, ChatLinesInsertTheSettingAsPlainBytesAndCutAt63) {
 TEST_F(ChatCommands, LightCommandPostsItsLineThenRunsTheWholeLight) {
     std::vector<int> pauses;
     const LightTiming recording{[&pauses](int ms) { pauses.push_back(ms); }, [] { return 1699; }};
-    deliver(sim_packets::mso("^x!luz", 2));
-    handle_chat_message(insim.packet_data(), settings, insim, recording);
-    const auto packets = sent_packets();
+    const auto packets = run_handler(sim_packets::mso("^x!luz", 2), recording);
     ASSERT_EQ(packets.size(), 28u);
     EXPECT_EQ(to_hex(packets[0]), mst_hex("/msg LIGHT"));
     EXPECT_EQ(to_hex(packets[1]),
@@ -304,18 +307,13 @@ TEST_F(ChatCommands, LightCommandPostsItsLineThenRunsTheWholeLight) {
     EXPECT_EQ(pauses, (std::vector<int>{7000, 1000, 1000, 5000, 5000}));
 }
 
-// The current packet buffer keeps the bytes of earlier, longer packets past
-// the current one's Size; they must never become part of the message.
+// The reader's buffer keeps the bytes of earlier, longer packets past the
+// current one's Size; they must never become part of the message.
 class StaleBytes : public ChatCommands {
 protected:
-    // Leaves `text` at Msg's place, with TextStart 2, as stale bytes in the
-    // current packet; the packet itself is of a type the handler ignores.
-    void leave_stale(const std::string& text) {
-        Bytes old = sim_packets::mso(text, 2);
-        old[1] = 99;
-        deliver(old);
-        ASSERT_EQ(reaction_of(sent_packets(50)), "none");
-    }
+    // Leaves `text` at Msg's place, with TextStart 2, as stale bytes behind
+    // the packets handled next.
+    void leave_stale(const std::string& text) { stale = sim_packets::mso(text, 2); }
     static Bytes raw_mso(std::uint8_t size, std::uint8_t text_start, const std::string& msg) {
         Bytes p = {size, 11, 0, 0, 0, 0, 0, text_start};
         p.insert(p.end(), msg.begin(), msg.end());

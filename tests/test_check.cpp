@@ -14,9 +14,11 @@
 #include "chat_room.h"
 #include "check_command.h"
 #include "child_process.h"
-#include "link_fixture.h"
+#include "recording_sink.h"
+#include "sim_peer.h"
 #include "program.h"
 #include "settings_check.h"
+#include "waits.h"
 #include "welcome_panel.h"
 
 namespace {
@@ -396,11 +398,11 @@ Settings long_settings() {
     return settings;
 }
 
-class ChatRoomAgainstAddOn : public LinkFixture {
+class ChatRoomAgainstAddOn : public ::testing::Test {
 protected:
     std::vector<std::string> lines_sent() {
         std::vector<std::string> texts;
-        for (const Bytes& p : sent_packets()) {
+        for (const Bytes& p : sink.take()) {
             if (p.size() > 1 && p[1] == 13) {
                 EXPECT_EQ(p.size(), 68u);
                 std::string text;
@@ -425,18 +427,20 @@ protected:
         }
         EXPECT_GT(checked, 0) << where_prefix;
     }
+
+    RecordingSink sink;
 };
 
 TEST_F(ChatRoomAgainstAddOn, GreetingLinesLeaveTheRoomTheCheckerReports) {
     const Settings settings = long_settings();
-    send_greeting(insim, settings);
+    send_greeting(sink, settings);
     expect_figures_of("greeting", settings, lines_sent());
 }
 
 TEST_F(ChatRoomAgainstAddOn, WelcomeLinesLeaveTheRoomTheCheckerReports) {
     const Settings settings = long_settings();
     const Bytes ncn = sim_packets::ncn(5, "user", "Player");
-    send_welcome_panel(ncn.data(), settings, insim);
+    send_welcome_panel(view_of(ncn), settings, sink);
     expect_figures_of("welcome", settings, lines_sent());
 }
 
@@ -446,8 +450,7 @@ TEST_F(ChatRoomAgainstAddOn, CommandLinesLeaveTheRoomTheCheckerReports) {
     std::vector<std::string> sent;
     // A caret, one character, then the command: how a typed command arrives.
     for (const char* typed : {"^1!fb", "^1!web", "^1!luz"}) {
-        deliver(sim_packets::mso(typed, 2));
-        handle_chat_message(insim.packet_data(), settings, insim, no_waits);
+        handle_chat_message(view_of(sim_packets::mso(typed, 2)), settings, sink, no_waits);
         for (const std::string& line : lines_sent()) sent.push_back(line);
     }
     expect_figures_of("the !", settings, sent);

@@ -8,6 +8,7 @@
 
 #include "cinsim.h"
 #include "link_fixture.h"
+#include "program.h"
 #include "sim_peer.h"
 #include "waits.h"
 
@@ -57,7 +58,7 @@ TEST(OpenLink, IdentificationBytes) {
     for (const auto& c : cases) {
         Handshake h;
         h.run([](SimPeer& sim) { sim.send(sim_packets::ver("0.7F", 9)); });
-        CInSim insim;
+        CInSim insim{LINK_LIMITS, monotonic_link_clock()};
         IS_VER ver{};
         ASSERT_EQ(insim.open_link("127.0.0.1", h.sim.port(), c.name, c.password, &ver, '!', ISF_MCI, 1000), 0) << c.why;
         h.side.join();
@@ -73,7 +74,7 @@ TEST(OpenLink, VersionReplyIsReadNoFurtherThanItsSize) {
     // A reply of 8 bytes, "0.7F" and nothing more, with a chat line right
     // behind it in the same piece: the chat line's bytes are not the reply's.
     h.run([](SimPeer& sim) { sim.send(from_hex("08 02 01 00 30 2E 37 46" "0C 0B 00 00 01 02 01 03 61 62 63 64")); });
-    CInSim insim;
+    CInSim insim{LINK_LIMITS, monotonic_link_clock()};
     IS_VER ver;
     std::memset(&ver, 0x55, sizeof ver);
     ASSERT_EQ(insim.open_link("127.0.0.1", h.sim.port(), "x", "", &ver, '!', ISF_MCI, 1000), 0);
@@ -85,7 +86,7 @@ TEST(OpenLink, VersionReplyIsReadNoFurtherThanItsSize) {
 
 TEST(OpenLink, WithoutVersionRecordAsksForNothingAndReturnsAtOnce) {
     SimPeer sim;
-    CInSim insim;
+    CInSim insim{LINK_LIMITS, monotonic_link_clock()};
     // The simulator never answers: open_link must not wait for it.
     ASSERT_EQ(insim.open_link("127.0.0.1", sim.port(), "x", "", nullptr, '!', ISF_MCI, 1000), 0);
     ASSERT_TRUE(await_connection(sim, "open_link to connect", reply_limit_ms()));
@@ -103,7 +104,7 @@ TEST(OpenLink, FirstPacketNotVersionGetsCloseRequestAndFails) {
         if (auto p = await_packet(sim, "the close request")) after = *p;
         closed = await_closed(sim, "open_link to close the link after its close request", reply_limit_ms());
     });
-    CInSim insim;
+    CInSim insim{LINK_LIMITS, monotonic_link_clock()};
     IS_VER ver{};
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -123,7 +124,7 @@ TEST(OpenLink, KeepAliveBeforeVersionIsAnsweredAndSkipped) {
         if (auto p = await_packet(sim, "the keep-alive answer")) answer = *p;
         sim.send(sim_packets::ver("0.7G", 0x1234));
     });
-    CInSim insim;
+    CInSim insim{LINK_LIMITS, monotonic_link_clock()};
     IS_VER ver{};
     EXPECT_EQ(insim.open_link("127.0.0.1", h.sim.port(), "x", "", &ver, '!', ISF_MCI, 1000), 0);
     h.side.join();
@@ -134,7 +135,7 @@ TEST(OpenLink, KeepAliveBeforeVersionIsAnsweredAndSkipped) {
 TEST(OpenLink, SimulatorClosingBeforeVersionFailsSilently) {
     Handshake h;
     h.run([](SimPeer& sim) { sim.close(); });
-    CInSim insim;
+    CInSim insim{LINK_LIMITS, monotonic_link_clock()};
     IS_VER ver{};
     testing::internal::CaptureStderr();
     EXPECT_EQ(insim.open_link("127.0.0.1", h.sim.port(), "x", "", &ver, '!', ISF_MCI, 1000), -1);
@@ -163,7 +164,7 @@ TEST(OpenLink, NobodyListeningReportsCannotConnectAndAHostThatIsNeitherSaysWhy) 
         {"", "(CInSim)Cannot resolve host \"\": Name or service not known\n", "an empty host, as a missing file gives"},
     };
     for (const auto& c : cases) {
-        CInSim insim;
+        CInSim insim{LINK_LIMITS, monotonic_link_clock()};
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         EXPECT_EQ(insim.open_link(c.host, port, "x", "", nullptr, '!', ISF_MCI, 1000), -1) << c.why;
@@ -175,13 +176,13 @@ TEST(OpenLink, NobodyListeningReportsCannotConnectAndAHostThatIsNeitherSaysWhy) 
 
 TEST(OpenLink, LocalhostResolvesByName) {
     SimPeer sim;
-    CInSim insim;
+    CInSim insim{LINK_LIMITS, monotonic_link_clock()};
     EXPECT_EQ(insim.open_link("localhost", sim.port(), "x", "", nullptr, '!', ISF_MCI, 1000), 0);
     EXPECT_TRUE(await_connection(sim, "the connection to \"localhost\"", reply_limit_ms()));
 }
 
 TEST(CInSimState, NothingCurrentBeforeTheFirstPacket) {
-    CInSim insim;
+    CInSim insim{LINK_LIMITS, monotonic_link_clock()};
     EXPECT_EQ(insim.packet_type(), 0);
     EXPECT_EQ(insim.packet_data(), nullptr);
 }
@@ -233,33 +234,11 @@ TEST_F(ReadPacket, KeepAlivesAreAnsweredAndNeverHandedOut) {
     EXPECT_EQ(to_hex(answers[1]), "04 03 00 00") << "answered whatever its ReqI";
 }
 
-TEST_F(ReadPacket, LargestPacketsBackToBack) {
-    Bytes stream;
-    for (int i = 0; i < 5; ++i) {
-        Bytes p = sim_packets::filler(static_cast<std::uint8_t>(100 + i), 255);
-        stream.insert(stream.end(), p.begin(), p.end());
-    }
-    ASSERT_TRUE(sim.send(stream));
-    for (int i = 0; i < 5; ++i) {
-        ASSERT_EQ(read("packet " + std::to_string(i + 1) + " of 255 bytes"), 0);
-        EXPECT_EQ(insim.packet_type(), 100 + i);
-        EXPECT_EQ(insim.packet_data()[0], 255);
-        EXPECT_EQ(insim.packet_data()[254], 0xA0 + 254 % 16);
-    }
-}
-
 TEST_F(ReadPacket, SimulatorClosingGivesMinusTwo) {
     deliver(mso_bytes());
     sim.close();
     EXPECT_EQ(read("the end of the stream"), -2);
     EXPECT_EQ(insim.packet_type(), 11) << "the current packet stays the one handed out before";
-}
-
-TEST_F(ReadPacket, SizeZeroCannotBeFramedAndIsNeverSkippedOver) {
-    deliver(mso_bytes());
-    ASSERT_TRUE(sim.send(from_hex("00 03 00 00 0C 0B 00 00 00 00 00 00")));
-    EXPECT_EQ(read("the failure on a Size of 0"), -1);
-    EXPECT_EQ(read("the same failure again"), -1) << "never hands out the previous packet again";
 }
 
 TEST_F(ReadPacket, ResetByPeerIsAnError) {

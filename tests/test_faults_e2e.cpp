@@ -166,6 +166,21 @@ TEST(FaultsE2E, PacketsShorterThanTheHeaderAreNeitherChatLinesNorKeepAlives) {
     EXPECT_TRUE(run.addon.running());
 }
 
+// An urgent byte (TCP out-of-band data) is an exceptional condition on the
+// socket and no part of the stream: the link ends as failed, with its one
+// line, and nothing is sent again.
+TEST(FaultsE2E, AnUrgentByteEndsTheLinkAsFailed) {
+    AddonRun run;
+    connect_and_greet(run);
+    const char urgent = '!';
+    ASSERT_EQ(::send(run.sim.connection_fd(), &urgent, 1, MSG_OOB), 1);
+    auto late = run.sim.next_packet(startup_timeout_ms());
+    EXPECT_FALSE(late) << "sent after the urgent byte: " << to_hex(*late);
+    EXPECT_TRUE(run.sim.peer_closed()) << "the program closes the link as it ends";
+    expect_receive_failure_end(run);
+    EXPECT_EQ(lines_of(run.err()), std::vector<std::string>{RECEIVE_FAILURE});
+}
+
 // Peak resident memory of a process in kB, from /proc; 0 where unreadable.
 long peak_memory_kb(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");

@@ -8,9 +8,9 @@
 
 #include "button_record.h"
 #include "chat_line.h"
-#include "link_fixture.h"
 #include "packets.h"
 #include "program.h"
+#include "recording_sink.h"
 #include "sim_peer.h"
 
 namespace {
@@ -115,14 +115,13 @@ TEST(ChatLineRecord, ARewrittenRecordKeepsTheTailOfALongerLineBeforeIt) {
 // The greeting sends its six lines in one record that is never cleared
 // between them: each line's zero byte is followed by what the longer lines
 // before it left.
-using GreetingRecord = LinkFixture;
-
-TEST_F(GreetingRecord, EachLineCarriesTheTailOfTheLongerLinesBeforeIt) {
+TEST(GreetingRecord, EachLineCarriesTheTailOfTheLongerLinesBeforeIt) {
     Settings settings{};
     std::strcpy(settings.facebook_text, "fb");
     std::strcpy(settings.web_text, "w");
-    send_greeting(insim, settings);
-    const auto lines = sent_packets();
+    RecordingSink sink;
+    send_greeting(sink, settings);
+    const auto lines = sink.take();
     ASSERT_EQ(lines.size(), 6u);
     const std::string second = "/msg ^1>> ^7Vistrelle by ^3Orvandel Tovek ^7 is activated";  // 57, the longest
     const std::string third = "/msg ^1>> ^7Commands available: ^3!fb !web !luz !r1 !r0";   // 55

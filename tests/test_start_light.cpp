@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "chat_commands.h"
-#include "link_fixture.h"
+#include "recording_sink.h"
+#include "sim_peer.h"
 #include "start_light.h"
 
 namespace {
@@ -62,13 +63,13 @@ std::vector<std::string> expected_run(int green_pause_ms) {
     return run;
 }
 
-class StartLight : public LinkFixture {
+class StartLight : public ::testing::Test {
 protected:
-    // Packets sent before each pause are read off the link when the pause is
-    // called, so the record shows exactly which packets precede which pause.
+    // Packets sent before each pause are taken from the sink when the pause
+    // is called, so the record shows exactly which packets precede which pause.
     LightTiming recording_timing(int random_value) {
         return LightTiming{[this](int ms) {
-                               take_sent(50);
+                               take_sent();
                                events.push_back(pause_of(ms));
                            },
                            [this, random_value] {
@@ -76,23 +77,29 @@ protected:
                                return random_value;
                            }};
     }
-    void take_sent(int quiet_ms) {
-        for (const Bytes& p : sent_packets(quiet_ms)) events.push_back(to_hex(p));
+    void take_sent() {
+        for (const Bytes& p : sink.take()) events.push_back(to_hex(p));
     }
 
+    RecordingSink sink;
     std::vector<std::string> events;
     int random_draws = 0;
 };
 
+// A link on which every send fails.
+class BrokenSink final : public PacketSink {
+    int send_bytes(const unsigned char*, std::size_t) override { return -1; }
+};
+
 TEST_F(StartLight, SendsTheTwentySevenPacketsInOrderWithTheirPauses) {
-    run_start_light(insim, recording_timing(0));
-    take_sent(200);
+    run_start_light(sink, recording_timing(0));
+    take_sent();
     EXPECT_EQ(events, expected_run(3301));
     EXPECT_EQ(random_draws, 1) << "one delay per run";
 }
 
-// The pauses alone, on a link that was never opened: every send fails, and
-// the run still takes every pause in full and returns normally.
+// The pauses alone, on a link where every send fails: the run still takes
+// every pause in full and returns normally.
 struct GreenDelayCase {
     int random_value;
     int green_pause_ms;
@@ -108,11 +115,11 @@ TEST(StartLightPauses, GreenDelayCoversItsRangeEvenOnABrokenLink) {
         {2147483647, 4448, "the largest generator value stays in range"},
     };
     for (const auto& c : cases) {
-        CInSim unopened;
+        BrokenSink broken;
         std::vector<int> pauses;
         const LightTiming timing{[&pauses](int ms) { pauses.push_back(ms); },
                                  [&c] { return c.random_value; }};
-        run_start_light(unopened, timing);
+        run_start_light(broken, timing);
         EXPECT_EQ(pauses, (std::vector<int>{7000, 1000, 1000, c.green_pause_ms, 5000})) << c.why;
     }
 }
@@ -186,12 +193,10 @@ TEST_F(StartLight, TakesTheFirstInfoButtonAwayWithIt) {
     std::strcpy(settings.info_line_2, "two");
     const LightTiming no_wait{[](int) {}, [] { return 0; }};
 
-    deliver(sim_packets::mso("^3!r1", 2));
-    handle_chat_message(insim.packet_data(), settings, insim, no_wait);
-    deliver(sim_packets::mso("^3!luz", 2));
-    handle_chat_message(insim.packet_data(), settings, insim, no_wait);
+    handle_chat_message(view_of(sim_packets::mso("^3!r1", 2)), settings, sink, no_wait);
+    handle_chat_message(view_of(sim_packets::mso("^3!luz", 2)), settings, sink, no_wait);
 
-    const std::vector<Bytes> packets = sent_packets();
+    const std::vector<Bytes> packets = sink.take();
     ASSERT_EQ(packets.size(), 5u + 1u + 27u);
     EXPECT_EQ(to_hex(packets[5 + 1 + 8]), hex(LAMP_4_RED)) << "lamp 4 replaces info button 10";
     EXPECT_EQ(shown_after(packets), (std::vector<int>{11, 12, 13, 14}));

@@ -246,6 +246,45 @@ TEST(SyscallFaultsE2E, FailuresOfTheLinkEndItAtTheNextRead) {
     }
 }
 
+// A wait for the socket that fails for any reason but a signal is not made
+// again: it ends reading, and it ends connecting, each with its lines.
+TEST(SyscallFaultsE2E, AWaitThatFailsEndsReadingAndConnecting) {
+    if (windows_program()) GTEST_SKIP() << "faults in POSIX calls: the Windows program makes none of them";
+    if (!LIBFIU_USABLE) GTEST_SKIP() << NO_LIBFIU_HERE;
+    require_libfiu();
+    const char* const SELECT_FAILS = "enable name=posix/io/net/select,failinfo=12";  // ENOMEM
+    {
+        SCOPED_TRACE("reading");
+        AddonRun run;
+        ASSERT_NO_FATAL_FAILURE(start_and_connect(run, under_fiu(run.dir, {})));
+        ASSERT_EQ(packets_until_quiet(run.sim).size(), 6u) << "the greeting";
+        ASSERT_NO_FATAL_FAILURE(fiu_ctrl(run, SELECT_FAILS));
+        // The wait under way when the fault came ends with the keep-alive,
+        // which is answered; the next wait fails.
+        ASSERT_TRUE(run.sim.send(sim_packets::tiny(0)));
+        EXPECT_EQ(packets_until_quiet(run.sim), std::vector<std::string>{"04 03 00 00"});
+        EXPECT_TRUE(run.sim.peer_closed());
+        expect_receive_failure_end(run);
+        EXPECT_EQ(lines_of(run.err()), std::vector<std::string>{RECEIVE_FAILURE});
+    }
+    {
+        SCOPED_TRACE("connecting");
+        FullListener listener;  // the connect stays under way: its wait is the one that fails
+        ASSERT_NE(listener.port, 0) << "no listener on 127.0.0.1";
+        AddonRun run;
+        run.dir.write("orvandel.tovek", settings_file(listener.port));
+        const Command cmd = under_fiu(run.dir, {SELECT_FAILS}) + addon_command(VISTRELLE_DEFAULT_BIN);
+        ASSERT_TRUE(run.addon.start(cmd, run.dir.path(), run.dir.file("stdout.txt"), run.dir.file("stderr.txt")));
+        const auto status = await_exit(run.addon, "the program to give the connection up at once", 5000);
+        ASSERT_TRUE(status);
+        EXPECT_EQ(*status, 255);
+        EXPECT_EQ(lines_of(run.err()),
+                  (std::vector<std::string>{"(CInSim)Critical: Cannot connect", "*Failed to connect to Live For Speed"}))
+            << "a failed wait is no missing answer: no \"No answer\" line";
+        EXPECT_EQ(run.out(), "");
+    }
+}
+
 // The number of the system call a process is blocked in, from /proc; -1
 // when it is running or unreadable.
 long current_syscall(pid_t pid) {

@@ -1,12 +1,13 @@
-// The welcome panel on a live link: what a new connection makes the add-on
-// send, read back as the bytes the simulator receives.
+// The welcome panel: what a new connection makes the add-on send, recorded
+// as the bytes that go on the wire.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "link_fixture.h"
+#include "recording_sink.h"
 #include "settings.h"
+#include "sim_peer.h"
 #include "welcome_panel.h"
 
 namespace {
@@ -51,12 +52,9 @@ void expect_chat_line(const Bytes& packet, const std::string& text) {
     EXPECT_EQ(packet[4 + text.size()], 0);
 }
 
-class WelcomePanel : public LinkFixture {
+class WelcomePanel : public ::testing::Test {
 protected:
-    void SetUp() override {
-        LinkFixture::SetUp();
-        use_default_settings();
-    }
+    void SetUp() override { use_default_settings(); }
 
     void use_default_settings() {
         settings = Settings{};
@@ -67,15 +65,19 @@ protected:
         set(settings.welcome_extra_text, "Drive fair");
     }
 
-    // Makes `ncn` the current packet, runs the reaction on it and returns what
-    // reached the simulator.
-    std::vector<Bytes> panel_for(const Bytes& ncn) {
-        deliver(ncn);
-        send_welcome_panel(insim.packet_data(), settings, insim);
-        return sent_packets();
+    // Runs the reaction on `ncn`, read in place in a buffer whose bytes past
+    // its Size are `stale`'s, as the reader's buffer holds what came before;
+    // returns what the reaction sent.
+    std::vector<Bytes> panel_for(const Bytes& ncn, const Bytes& stale = {}) {
+        Bytes buffer = stale;
+        buffer.resize(255, 0);
+        std::copy(ncn.begin(), ncn.end(), buffer.begin());
+        send_welcome_panel(PacketView{buffer.data(), ncn[0]}, settings, sink);
+        return sink.take();
     }
 
     Settings settings{};
+    RecordingSink sink;
 };
 
 TEST_F(WelcomePanel, NamedConnectionGetsTwelveButtonsThenSixLines) {
@@ -126,15 +128,14 @@ TEST_F(WelcomePanel, NoPacketWithoutAPlayerName) {
         {from_hex("04 12 00 04"), "header alone"},
     };
     for (const auto& c : cases) {
-        deliver(stale);
         ASSERT_EQ(c.ncn[0], c.ncn.size()) << c.why;
-        EXPECT_TRUE(panel_for(c.ncn).empty()) << c.why;
+        EXPECT_TRUE(panel_for(c.ncn, stale).empty()) << c.why;
     }
 }
 
 TEST_F(WelcomePanel, NoPacketWithoutAPacket) {
-    send_welcome_panel(nullptr, settings, insim);
-    EXPECT_TRUE(sent_packets().empty());
+    send_welcome_panel(PacketView{}, settings, sink);
+    EXPECT_TRUE(sink.sent().empty());
 }
 
 TEST_F(WelcomePanel, PacketEndingRightAfterTheNamesFirstByteIsEnough) {

@@ -1,5 +1,6 @@
 // Arbitrary IS_MSO bytes and Size, handed to handle_chat_message as the
-// packet loop hands them: a pointer to the packet, read in place.
+// packet loop hands them: a view of the packet with its Size, read in place,
+// and a sink that keeps what the reaction sends. No socket.
 //
 // Input: byte 0 is the Size s (0 is skipped: the framing refuses it); byte 1
 // is replaced by the type 11; bytes 2 to s-1 are the packet (zero where the
@@ -17,14 +18,9 @@
 // on is compared the same way, after one colour code or code-page escape
 // ("^" and one of 0-9 L G C J E T B H S K) at TextStart is passed over; a
 // TextStart past the end finds nothing.
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,17 +89,18 @@ Reaction expected_reaction(const std::uint8_t* p, std::size_t size) {
     return word_at(text.substr(start));
 }
 
-std::vector<Packet> sent_packets(int fd) {
-    std::vector<Packet> packets;
-    std::uint8_t buf[512];
-    for (;;) {
-        ssize_t got = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
-        if (got <= 0) break;
-        FUZZ_CHECK(buf[0] == got, "a packet of %d bytes with Size %d", static_cast<int>(got), buf[0]);
-        packets.emplace_back(buf, buf + got);
+// Keeps every packet the reaction sends, as the bytes that would go out.
+class KeptPackets final : public PacketSink {
+public:
+    std::vector<Packet> sent;
+
+private:
+    int send_bytes(const unsigned char* bytes, std::size_t count) override {
+        FUZZ_CHECK(count > 0 && bytes[0] == count, "a packet of %zu bytes with Size %d", count, bytes[0]);
+        sent.emplace_back(bytes, bytes + count);
+        return 0;
     }
-    return packets;
-}
+};
 
 void expect_chat_line(const std::vector<Packet>& sent, const std::string& head, const char* value) {
     FUZZ_CHECK(!sent.empty(), "no chat line");
@@ -133,11 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < 255; ++i) packet[i] = i < size ? data[i] : 0;
     packet[1] = TYPE_MSO;
 
-    int fds[2];
-    FUZZ_CHECK(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds) == 0, "socketpair: %s", std::strerror(errno));
-    auto insim = std::make_unique<CInSim>();
-    insim->attach(fds[0]);
-
+    KeptPackets kept;
     int pauses = 0;
     long paused_ms = 0;
     const int drawn = data[size - 1] * 97;
@@ -151,11 +144,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // of its own and never reaches the handler.
     if (s >= 2) {
         HIDE_FROM_READS(packet + s, sizeof packet - s);
-        handle_chat_message(packet, settings(), *insim, counting);
+        handle_chat_message(PacketView{packet, s}, settings(), kept, counting);
         SHOW_TO_READS(packet + s, sizeof packet - s);
     }
 
-    const std::vector<Packet> sent = sent_packets(fds[1]);
+    const std::vector<Packet>& sent = kept.sent;
     const Reaction want = s >= 2 ? expected_reaction(packet, s) : Reaction::none;
     switch (want) {
     case Reaction::none:
@@ -186,8 +179,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     if (want != Reaction::luz) FUZZ_CHECK(pauses == 0, "a pause without a light");
-
-    ::close(fds[0]);
-    ::close(fds[1]);
     return 0;
 }
