@@ -52,7 +52,10 @@ const Case CASES[] = {
     {{"-h"}, 2, {}, {"vistrelle: unknown argument \"-h\"; see vistrelle --help"}, "only the long options"},
     {{""}, 2, {}, {"vistrelle: unknown argument \"\"; see vistrelle --help"},
      "an empty argument reaches the program and is named"},
-    {{"--version", "--help"}, 2, {}, {"vistrelle: unexpected argument \"--help\" after --version; see vistrelle --help"},
+    {{"--version", "--help"},
+     2,
+     {},
+     {"vistrelle: unexpected argument \"--help\" after --version; see vistrelle --help"},
      "one argument at most"},
 };
 
