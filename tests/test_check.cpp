@@ -349,6 +349,37 @@ TEST(CheckCommand, ExitStatusTellsCleanErrorsAndUnreadableApart) {
     EXPECT_EQ(run_on({"--help"}).status, CHECK_CLEAN);
 }
 
+TEST(CheckCommand, VersionAndHelpAnswerAloneOnStandardOutput) {
+    struct Row {
+        std::vector<std::string> args;
+        int status;
+        std::string out;  // exact; for --help checked below
+        bool usage_on_err;
+        const char* why;
+    };
+    const Row rows[] = {
+        {{"--version"}, CHECK_CLEAN, "vistrelle-check " VISTRELLE_VERSION "\n", false,
+         "the name and the project's version"},
+        {{"--version", "s.tovek"}, CHECK_UNREADABLE, "", true,
+         "a version answers alone; a file beside it is a mistake"},
+        {{"s.tovek", "--version"}, CHECK_UNREADABLE, "", true, "wherever it stands"},
+        {{"--convert", "s.tovek", "--version"}, CHECK_UNREADABLE, "", true, "nor beside a conversion"},
+        {{"--Version"}, CHECK_UNREADABLE, "", true, "options are matched exactly"},
+        {{"--help", "--version"}, CHECK_UNREADABLE, "", true, "one question at a time"},
+    };
+    for (const Row& row : rows) {
+        const auto run = run_on(row.args);
+        EXPECT_EQ(run.status, row.status) << row.why;
+        EXPECT_EQ(run.out, row.out) << row.why;
+        EXPECT_EQ(run.err.rfind("usage: vistrelle-check [FILE]\n", 0) == 0, row.usage_on_err) << row.why << run.err;
+    }
+    const auto help = run_on({"--help"});
+    EXPECT_EQ(help.status, CHECK_CLEAN);
+    EXPECT_EQ(help.err, "");
+    EXPECT_NE(help.out.find("\n       vistrelle-check --help | --version\n"), std::string::npos)
+        << "the usage lists --version:\n" << help.out;
+}
+
 // The real program, run in a directory, reads the file there by default.
 TEST(CheckProgram, ReadsTheSettingsFileInTheWorkingDirectory) {
     TempDir dir;
@@ -368,6 +399,15 @@ TEST(CheckProgram, ReadsTheSettingsFileInTheWorkingDirectory) {
     ChildProcess bad;
     ASSERT_TRUE(bad.start({VISTRELLE_CHECK_BIN}, dir.path(), dir.file("out3"), dir.file("err3")));
     EXPECT_EQ(await_exit(bad, "vistrelle-check's exit on a file with errors"), CHECK_ERRORS);
+}
+
+TEST(CheckProgram, VersionLineNamesTheProgramAndTheProjectVersion) {
+    TempDir dir;
+    ChildProcess run;
+    ASSERT_TRUE(run.start({VISTRELLE_CHECK_BIN, "--version"}, dir.path(), dir.file("out"), dir.file("err")));
+    EXPECT_EQ(await_exit(run, "vistrelle-check's exit after --version"), CHECK_CLEAN);
+    EXPECT_EQ(dir.read("out"), "vistrelle-check " VISTRELLE_VERSION "\n");
+    EXPECT_EQ(dir.read("err"), "");
 }
 
 TEST(CheckProgram, ExampleSettingsFileIsClean) {

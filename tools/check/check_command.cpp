@@ -11,15 +11,18 @@
 #include "settings_check.h"
 #include "settings_convert.h"
 #include "utf8.h"
+#include "version.h"
 
 namespace {
 
 constexpr const char* USAGE =
     "usage: vistrelle-check [FILE]\n"
     "       vistrelle-check --convert FILE [-o OUT]\n"
+    "       vistrelle-check --help | --version\n"
     "Checks a settings file the way the add-on reads it (default: ./orvandel.tovek).\n"
     "--convert writes FILE with the UTF-8 characters of its texts in the simulator's\n"
     "code pages, to standard output or to OUT (never to FILE itself).\n"
+    "--version prints the program's name and version.\n"
     "Exit status: 0 no error, 1 errors found, 2 the file cannot be read.\n";
 
 // The value column: the admin password is never shown, only whether it is set.
@@ -226,6 +229,10 @@ int run_conversion(const CheckRequest& request, std::ostream& out, std::ostream&
 int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
         out << USAGE;
+        return CHECK_CLEAN;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        print_version_line(out, "vistrelle-check");
         return CHECK_CLEAN;
     }
     CheckRequest request;
