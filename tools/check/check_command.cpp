@@ -8,6 +8,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include "file_mode.h"
 #include "settings_check.h"
 #include "settings_convert.h"
 #include "utf8.h"
@@ -245,7 +246,9 @@ int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
     std::string bytes;
     if (!read_whole_file(path, bytes, err)) return CHECK_UNREADABLE;
     std::istringstream in(bytes);
-    const SettingsCheck check = check_settings(in, path);
+    SettingsCheck check = check_settings(in, path);
+    // About the file rather than its bytes: first, with the other file-wide findings.
+    if (auto mode = check_file_mode(path)) check.findings.insert(check.findings.begin(), *mode);
     print_report(path, check, out);
     return check.count(Severity::error) == 0 ? CHECK_CLEAN : CHECK_ERRORS;
 }
