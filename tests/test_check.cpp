@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "chat_room.h"
 #include "check_command.h"
 #include "child_process.h"
+#include "file_mode.h"
 #include "recording_sink.h"
 #include "sim_peer.h"
 #include "program.h"
@@ -276,10 +278,21 @@ CommandRun run_on(const std::vector<std::string>& args) {
     return {status, out.str(), err.str()};
 }
 
+// Writes `content` as `name` in `dir` with `mode`, and returns its path.
+std::string write_with_mode(const TempDir& dir, const std::string& name, const std::string& content,
+                            std::filesystem::perms mode) {
+    dir.write(name, content);
+    std::filesystem::permissions(dir.file(name), mode, std::filesystem::perm_options::replace);
+    return dir.file(name);
+}
+
+// A live settings file as the operator's guide installs it: only its contents draw findings.
+constexpr auto MODE_0640 =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read;
+
 CommandRun run_on_file(const std::string& content) {
     TempDir dir;
-    dir.write("settings.txt", content);
-    return run_on({dir.file("settings.txt")});
+    return run_on({write_with_mode(dir, "settings.txt", content, MODE_0640)});
 }
 
 TEST(CheckCommand, PrintsEverySettingWithItsLineAndValue) {
@@ -296,7 +309,7 @@ TEST(CheckCommand, PrintsEverySettingWithItsLineAndValue) {
 
 TEST(CheckCommand, FindingsCarryFileAndLineLikeACompiler) {
     TempDir dir;
-    dir.write("s.tovek", clean_file_with({{2, ""}, {17, std::string(45, 'w')}}));
+    write_with_mode(dir, "s.tovek", clean_file_with({{2, ""}, {17, std::string(45, 'w')}}), MODE_0640);
     std::ostringstream out, err;
     EXPECT_EQ(run_check({dir.file("s.tovek")}, out, err), CHECK_ERRORS);
     EXPECT_NE(out.str().find(dir.file("s.tovek") + ":2: error: host is empty"), std::string::npos) << out.str();
@@ -351,6 +364,118 @@ TEST(CheckCommand, ExitStatusTellsCleanErrorsAndUnreadableApart) {
     EXPECT_EQ(run_on({"--help"}).status, CHECK_CLEAN);
 }
 
+// The warning for a file that everyone may read, as printed, for `path`
+// written the way the shell reads it back.
+std::string mode_warning(const std::string& path, const char* mode, const std::string& path_in_command) {
+    return path + ": warning: everyone may read this file (mode " + mode +
+           "), which holds the server's admin password; as root, \"chgrp vistrelle " + path_in_command +
+           " && chmod 0640 " + path_in_command +
+           "\" leaves it to its owner and the service account's group vistrelle\n";
+}
+
+TEST(CheckCommand, WarnsWhenEveryoneMayReadTheFile) {
+    using std::filesystem::perms;
+    struct Row {
+        perms mode;
+        const char* shown;  // the mode in the warning; nullptr: no warning
+        const char* why;
+    };
+    const Row rows[] = {
+        {perms::owner_read | perms::owner_write | perms::group_read | perms::others_read, "0644",
+         "a new file's usual mode: every account of the machine reads the password"},
+        {perms::owner_read | perms::owner_write | perms::others_read, "0604", "reading by others alone is enough"},
+        {perms::owner_read | perms::owner_write | perms::group_read | perms::group_write | perms::others_read |
+             perms::others_write,
+         "0666", "everyone may even change it"},
+        {MODE_0640, nullptr, "the guide's mode: the owner and the service account's group"},
+        {perms::owner_read | perms::owner_write, nullptr, "the owner alone"},
+        {perms::owner_read | perms::owner_write | perms::group_read | perms::group_write, nullptr,
+         "a group that may write is no one else reading"},
+        {perms::owner_read, nullptr, "read-only for its owner"},
+    };
+    for (const Row& row : rows) {
+        TempDir dir;
+        const std::string path = write_with_mode(dir, "orvandel.tovek", clean_file_with({}), row.mode);
+        const auto run = run_on({path});
+        EXPECT_EQ(run.status, CHECK_CLEAN) << row.why << ": a warning never makes an error";
+        if (row.shown != nullptr) {
+            EXPECT_NE(run.out.find(mode_warning(path, row.shown, path)), std::string::npos) << row.why << "\n"
+                                                                                          << run.out;
+            EXPECT_NE(run.out.find("no errors, 1 warning\n"), std::string::npos) << row.why << "\n" << run.out;
+        } else {
+            EXPECT_EQ(run.out.find("everyone may read"), std::string::npos) << row.why << "\n" << run.out;
+            EXPECT_NE(run.out.find("no errors, no warnings\n"), std::string::npos) << row.why << "\n" << run.out;
+        }
+        EXPECT_EQ(run.err, "") << row.why;
+    }
+}
+
+TEST(CheckCommand, ModeWarningComesFirstAndLeavesTheStatusToTheContents) {
+    const auto everyone = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                          std::filesystem::perms::group_read | std::filesystem::perms::others_read;
+    TempDir dir;
+    // A name with a blank and a quote: the command in the warning quotes it for the shell.
+    const std::string path = write_with_mode(dir, "my server's.tovek", clean_file_with({{2, ""}}), everyone);
+    const auto run = run_on({path});
+    EXPECT_EQ(run.status, CHECK_ERRORS) << "the empty host decides, as without the warning";
+    const std::string quoted_path = "'" + dir.path() + "/my server'\\''s.tovek'";
+    const std::size_t warning = run.out.find(mode_warning(path, "0644", quoted_path));
+    const std::size_t error = run.out.find(path + ":2: error: host is empty");
+    ASSERT_NE(warning, std::string::npos) << run.out;
+    ASSERT_NE(error, std::string::npos) << run.out;
+    EXPECT_LT(warning, error) << "file-wide findings come first";
+    EXPECT_NE(run.out.find("1 error, 1 warning\n"), std::string::npos) << run.out;
+
+    // A link is judged by the file it names.
+    const std::string guarded = write_with_mode(dir, "guarded.tovek", clean_file_with({}), MODE_0640);
+    std::filesystem::create_symlink(guarded, dir.file("link.tovek"));
+    EXPECT_EQ(run_on({dir.file("link.tovek")}).out.find("everyone may read"), std::string::npos);
+}
+
+TEST(ShellWord, QuotesOnlyWhatTheShellWouldReadOtherwise) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"orvandel.tovek", "orvandel.tovek"},                                   // nothing to quote
+        {"/etc/vistrelle/my-server_2/orvandel.tovek", "/etc/vistrelle/my-server_2/orvandel.tovek"},
+        {"/srv/my server/orvandel.tovek", "'/srv/my server/orvandel.tovek'"},  // a blank splits words
+        {"it's.tovek", "'it'\\''s.tovek'"},                                     // a quote ends the quoting
+        {"$HOME.tovek", "'$HOME.tovek'"},                                       // no expansion
+        {"-r.tovek", "./-r.tovek"},                                             // not an option
+        {"", "''"},                                                             // still one word
+    };
+    for (const auto& [name, word] : rows) EXPECT_EQ(shell_word(name), word) << name;
+}
+
+TEST(CheckCommand, VersionAndHelpAnswerAloneOnStandardOutput) {
+    struct Row {
+        std::vector<std::string> args;
+        int status;
+        std::string out;  // exact; for --help checked below
+        bool usage_on_err;
+        const char* why;
+    };
+    const Row rows[] = {
+        {{"--version"}, CHECK_CLEAN, "vistrelle-check " VISTRELLE_VERSION "\n", false,
+         "the name and the project's version"},
+        {{"--version", "s.tovek"}, CHECK_UNREADABLE, "", true,
+         "a version answers alone; a file beside it is a mistake"},
+        {{"s.tovek", "--version"}, CHECK_UNREADABLE, "", true, "wherever it stands"},
+        {{"--convert", "s.tovek", "--version"}, CHECK_UNREADABLE, "", true, "nor beside a conversion"},
+        {{"--Version"}, CHECK_UNREADABLE, "", true, "options are matched exactly"},
+        {{"--help", "--version"}, CHECK_UNREADABLE, "", true, "one question at a time"},
+    };
+    for (const Row& row : rows) {
+        const auto run = run_on(row.args);
+        EXPECT_EQ(run.status, row.status) << row.why;
+        EXPECT_EQ(run.out, row.out) << row.why;
+        EXPECT_EQ(run.err.rfind("usage: vistrelle-check [FILE]\n", 0) == 0, row.usage_on_err) << row.why << run.err;
+    }
+    const auto help = run_on({"--help"});
+    EXPECT_EQ(help.status, CHECK_CLEAN);
+    EXPECT_EQ(help.err, "");
+    EXPECT_NE(help.out.find("\n       vistrelle-check --help | --version\n"), std::string::npos)
+        << "the usage lists --version:\n" << help.out;
+}
+
 // The real program, run in a directory, reads the file there by default.
 TEST(CheckProgram, ReadsTheSettingsFileInTheWorkingDirectory) {
     TempDir dir;
@@ -372,11 +497,23 @@ TEST(CheckProgram, ReadsTheSettingsFileInTheWorkingDirectory) {
     EXPECT_EQ(await_exit(bad, "vistrelle-check's exit on a file with errors"), CHECK_ERRORS);
 }
 
+TEST(CheckProgram, VersionLineNamesTheProgramAndTheProjectVersion) {
+    TempDir dir;
+    ChildProcess run;
+    ASSERT_TRUE(run.start({VISTRELLE_CHECK_BIN, "--version"}, dir.path(), dir.file("out"), dir.file("err")));
+    EXPECT_EQ(await_exit(run, "vistrelle-check's exit after --version"), CHECK_CLEAN);
+    EXPECT_EQ(dir.read("out"), "vistrelle-check " VISTRELLE_VERSION "\n");
+    EXPECT_EQ(dir.read("err"), "");
+}
+
+// The example's contents; its mode is the checkout's (installed, 0644: it is
+// no live file, and the guide copies it with mode 0640).
 TEST(CheckProgram, ExampleSettingsFileIsClean) {
     ChildProcess run;
     TempDir dir;
-    ASSERT_TRUE(run.start({VISTRELLE_CHECK_BIN, VISTRELLE_EXAMPLE_SETTINGS}, dir.path(), dir.file("out"),
-                          dir.file("err")));
+    std::filesystem::copy_file(VISTRELLE_EXAMPLE_SETTINGS, dir.file("orvandel.tovek"));
+    std::filesystem::permissions(dir.file("orvandel.tovek"), MODE_0640, std::filesystem::perm_options::replace);
+    ASSERT_TRUE(run.start({VISTRELLE_CHECK_BIN, "orvandel.tovek"}, dir.path(), dir.file("out"), dir.file("err")));
     EXPECT_EQ(await_exit(run, "vistrelle-check's exit on the example"), CHECK_CLEAN);
     EXPECT_NE(dir.read("out").find("36 of 36 lines read"), std::string::npos) << dir.read("out");
     EXPECT_NE(dir.read("out").find("no errors, no warnings"), std::string::npos) << dir.read("out");

@@ -296,6 +296,12 @@ TEST_F(Installed, CheckerAcceptsTheInstalledExampleAndRejectsABrokenCopy) {
     const ProgramRun clean = run_in(*dir_, {in_prefix("bin/vistrelle-check"), example}, 10000);
     EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
     EXPECT_NE(clean.out.find("no errors"), std::string::npos) << clean.out;
+    // The example stays readable by everyone, as documentation is: it holds
+    // a placeholder password, and the guide copies it with mode 0640. The
+    // checker says so, as its one warning, which leaves the status at 0.
+    EXPECT_NE(clean.out.find(example + ": warning: everyone may read this file (mode 0644)"), std::string::npos)
+        << clean.out;
+    EXPECT_NE(clean.out.find("no errors, 1 warning\n"), std::string::npos) << clean.out;
 
     // The same file with a 100-character line 1: everything after it is lost.
     dir_->write("orvandel.tovek", std::string(100, '#') + "\n" + read_file(example));

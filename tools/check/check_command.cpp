@@ -8,18 +8,22 @@
 #include <iomanip>
 #include <sstream>
 
+#include "file_mode.h"
 #include "settings_check.h"
 #include "settings_convert.h"
 #include "utf8.h"
+#include "version.h"
 
 namespace {
 
 constexpr const char* USAGE =
     "usage: vistrelle-check [FILE]\n"
     "       vistrelle-check --convert FILE [-o OUT]\n"
+    "       vistrelle-check --help | --version\n"
     "Checks a settings file the way the add-on reads it (default: ./orvandel.tovek).\n"
     "--convert writes FILE with the UTF-8 characters of its texts in the simulator's\n"
     "code pages, to standard output or to OUT (never to FILE itself).\n"
+    "--version prints the program's name and version.\n"
     "Exit status: 0 no error, 1 errors found, 2 the file cannot be read.\n";
 
 // The value column: the admin password is never shown, only whether it is set.
@@ -228,6 +232,10 @@ int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
         out << USAGE;
         return CHECK_CLEAN;
     }
+    if (args.size() == 1 && args[0] == "--version") {
+        print_version_line(out, "vistrelle-check");
+        return CHECK_CLEAN;
+    }
     CheckRequest request;
     if (!parse_request(args, request)) {
         err << USAGE;
@@ -238,7 +246,9 @@ int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
     std::string bytes;
     if (!read_whole_file(path, bytes, err)) return CHECK_UNREADABLE;
     std::istringstream in(bytes);
-    const SettingsCheck check = check_settings(in, path);
+    SettingsCheck check = check_settings(in, path);
+    // About the file rather than its bytes: first, with the other file-wide findings.
+    if (auto mode = check_file_mode(path)) check.findings.insert(check.findings.begin(), *mode);
     print_report(path, check, out);
     return check.count(Severity::error) == 0 ? CHECK_CLEAN : CHECK_ERRORS;
 }

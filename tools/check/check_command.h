@@ -1,5 +1,6 @@
 // The command line of vistrelle-check: `vistrelle-check [FILE]` checks a
-// settings file, `vistrelle-check --convert FILE [-o OUT]` converts one.
+// settings file, `vistrelle-check --convert FILE [-o OUT]` converts one,
+// `--help` and `--version` answer alone.
 #pragma once
 
 #include <ostream>
@@ -16,7 +17,9 @@ constexpr int CHECK_UNREADABLE = 2;  // the file cannot be read, or a bad comman
 // gets the converted file's bytes and nothing else, and every message goes
 // to `err`. A character that no code page has is CHECK_ERRORS with nothing
 // written; otherwise the file is written and the status is that of a check
-// of the result.
+// of the result. A lone --help (or -h) writes the usage to `out`, a lone
+// --version the line "vistrelle-check VERSION"; both are CHECK_CLEAN, and
+// either beside another argument is a bad command line.
 int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // Whether `args` send a converted file to standard output, which must then

@@ -23,6 +23,7 @@ enum class Problem {
     chat_cut,         // longer than the room its chat line leaves
     utf8,             // multi-byte characters the simulator shows byte by byte
     control,          // control characters inside a value
+    readable_by_all,  // everyone may read the file, and with it the admin password
 };
 
 struct Finding {
