@@ -3,12 +3,12 @@
 #include <cstring>
 #include <initializer_list>
 
-IS_BTN make_button_record(const ButtonPlace& place, const char* text, const char* more) {
+IS_BTN make_button_record(const ButtonPlace& place, const char* text, const char* more, std::uint8_t ucid) {
     IS_BTN btn;
     std::memset(&btn, 0, sizeof btn);
     btn.Type = TYPE_BTN;
     btn.ReqI = BUTTON_REQI;
-    btn.UCID = UCID_ALL;
+    btn.UCID = ucid;
     btn.ClickID = place.click_id;
     btn.BStyle = place.style;
     btn.L = place.left;

@@ -27,6 +27,9 @@ void dispatch(CInSim& insim, const Settings& settings, const LightTiming& timing
     case TYPE_NCN:
         send_welcome_panel(packet, settings, insim);
         break;
+    case TYPE_BFN:
+        answer_button_request(packet, settings, insim);
+        break;
     default:
         break;
     }

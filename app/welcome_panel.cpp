@@ -42,9 +42,13 @@ bool has_player_name(PacketView ncn) {
     return ncn.bytes != nullptr && ncn.size > NCN_PNAME_OFFSET && ncn.bytes[NCN_PNAME_OFFSET] != 0;
 }
 
-void send_panel_button(const PanelButton& row, const Settings& settings, PacketSink& sink) {
-    const IS_BTN btn = make_button_record(row.place, row.text, row.setting != nullptr ? settings.*row.setting : "");
-    sink.write_packet(&btn);
+// The twelve panel buttons, for connection `ucid`.
+void send_panel_buttons(const Settings& settings, PacketSink& sink, std::uint8_t ucid) {
+    for (const PanelButton& row : PANEL) {
+        const IS_BTN btn =
+            make_button_record(row.place, row.text, row.setting != nullptr ? settings.*row.setting : "", ucid);
+        sink.write_packet(&btn);
+    }
 }
 
 }  // namespace
@@ -52,7 +56,7 @@ void send_panel_button(const PanelButton& row, const Settings& settings, PacketS
 void send_welcome_panel(PacketView packet, const Settings& settings, PacketSink& sink) {
     if (!has_player_name(packet)) return;
 
-    for (const PanelButton& row : PANEL) send_panel_button(row, settings, sink);
+    send_panel_buttons(settings, sink, UCID_ALL);
 
     // One record for all six lines; bytes after a line's zero may still hold
     // the tail of a longer line before it, which the simulator never reads.
@@ -62,4 +66,10 @@ void send_welcome_panel(PacketView packet, const Settings& settings, PacketSink&
         rewrite_chat_line(mst_2, line, settings);
         sink.write_packet(&mst_2);
     }
+}
+
+void answer_button_request(PacketView packet, const Settings& settings, PacketSink& sink) {
+    if (packet.type() != TYPE_BFN || packet.size <= offsetof(IS_BFN, UCID)) return;
+    if (packet.bytes[offsetof(IS_BFN, SubT)] != BFN_REQUEST) return;
+    send_panel_buttons(settings, sink, packet.bytes[offsetof(IS_BFN, UCID)]);
 }

@@ -1,5 +1,6 @@
 // A player joining the server brings up the welcome panel on every screen and
-// six welcome lines in the chat.
+// six welcome lines in the chat; a player whose Shift+I cleared the panel
+// gets it back on asking.
 #pragma once
 
 #include "packet_sink.h"
@@ -11,3 +12,10 @@
 // packet at all, counts as an empty name. Send results are not looked at: a
 // broken link shows at the next read.
 void send_welcome_panel(PacketView packet, const Settings& settings, PacketSink& sink);
+
+// `packet` is a received IS_BFN. A BFN_REQUEST (Shift+I pressed where none of
+// the add-on's buttons is shown) gets the twelve panel buttons, the bytes of
+// send_welcome_panel's but for UCID: the asking connection (0, the host's own
+// screen, too). Any other IS_BFN, a packet too short to hold its UCID, or no
+// packet, gets nothing.
+void answer_button_request(PacketView packet, const Settings& settings, PacketSink& sink);

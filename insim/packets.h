@@ -23,8 +23,12 @@ enum : std::uint8_t {
 // SubT of IS_TINY.
 constexpr std::uint8_t TINY_NONE = 0;   // keep-alive
 constexpr std::uint8_t TINY_CLOSE = 2;  // close the InSim link
-// SubT of IS_BFN.
+// SubT of IS_BFN: a deletion the add-on sends; what the simulator says of a
+// player's Shift+I, which cleared the add-on's buttons (USER_CLEAR) or asks
+// for them back (REQUEST).
 constexpr std::uint8_t BFN_DEL_BTN = 0;
+constexpr std::uint8_t BFN_USER_CLEAR = 2;
+constexpr std::uint8_t BFN_REQUEST = 3;
 // Flags of IS_ISI.
 constexpr std::uint16_t ISF_MCI = 32;
 // BStyle of IS_BTN.
@@ -136,9 +140,11 @@ struct IS_NCN {
     char PName[24];
 };
 
+// Sent as a deletion, and received when a player presses Shift+I (UCID: that
+// player's connection; ClickMax and Inst are 0 in what the add-on sends).
 // +--------+--------+--------+--------+
 // |  Size  |  Type  |  ReqI  |  SubT  |  0
-// |  UCID  |ClickID |  unused (0, 0)  |  4
+// |  UCID  |ClickID |ClickMax|  Inst  |  4
 // +--------+--------+--------+--------+  8
 struct IS_BFN {
     std::uint8_t Size;
@@ -147,7 +153,8 @@ struct IS_BFN {
     std::uint8_t SubT;
     std::uint8_t UCID;
     std::uint8_t ClickID;
-    std::uint8_t Unused[2];
+    std::uint8_t ClickMax;
+    std::uint8_t Inst;
 };
 
 // +--------+--------+--------+--------+

@@ -42,6 +42,23 @@ std::string msg_text(const Bytes& mst) {
     return text;
 }
 
+// The twelve panel buttons with the fixture's settings, for every connection
+// (UCID FF, the fourth byte).
+const char* const PANEL_BUTTONS[] = {
+    "10 2D 01 FF 32 00 10 00 85 00 0B 07 5E 31 20 00",              // 50, right frame
+    "0C 2D 01 FF 33 00 10 00 44 00 41 0F",                          // 51, centre frame
+    "0C 2D 01 FF 34 00 10 00 44 00 41 0F",                          // 52
+    "0C 2D 01 FF 35 00 20 00 45 01 3F 0D",                          // 53, centre inside
+    "14 2D 01 FF 36 00 20 00 45 01 3F 0D 5E 37 56 69 73 00 00 00",  // 54, "^7Vis"
+    "10 2D 01 FF 37 00 10 00 39 00 0B 07 5E 31 20 00",              // 55, left frame
+    "10 2D 01 FF 38 00 10 00 39 00 0B 07 5E 31 20 00",              // 56
+    "10 2D 01 FF 39 00 20 00 3A 01 09 05 5E 37 20 00",              // 57, "^7 "
+    "10 2D 01 FF 3A 00 10 00 85 00 0B 07 5E 31 20 00",              // 58, right frame
+    "10 2D 01 FF 3B 00 20 00 3A 01 09 05 5E 37 4C 31",              // 59, "^7L1"
+    "10 2D 01 FF 3C 00 20 00 86 01 09 05 5E 31 20 00",              // 60, right inside
+    "14 2D 01 FF 3D 00 20 00 86 01 09 05 5E 37 52 69 67 68 74 00",  // 61, "^7Right"
+};
+
 // An IS_MST as the simulator receives it: the 4-byte header, the line, its
 // zero byte. Bytes after the zero are not compared: the record is reused.
 void expect_chat_line(const Bytes& packet, const std::string& text) {
@@ -84,22 +101,8 @@ TEST_F(WelcomePanel, NamedConnectionGetsTwelveButtonsThenSixLines) {
     const auto packets = panel_for(sim_packets::ncn(3, "vis_user", "Player"));
     ASSERT_EQ(packets.size(), 18u);
 
-    const char* const buttons[] = {
-        "10 2D 01 FF 32 00 10 00 85 00 0B 07 5E 31 20 00",              // 50, right frame
-        "0C 2D 01 FF 33 00 10 00 44 00 41 0F",                          // 51, centre frame
-        "0C 2D 01 FF 34 00 10 00 44 00 41 0F",                          // 52
-        "0C 2D 01 FF 35 00 20 00 45 01 3F 0D",                          // 53, centre inside
-        "14 2D 01 FF 36 00 20 00 45 01 3F 0D 5E 37 56 69 73 00 00 00",  // 54, "^7Vis"
-        "10 2D 01 FF 37 00 10 00 39 00 0B 07 5E 31 20 00",              // 55, left frame
-        "10 2D 01 FF 38 00 10 00 39 00 0B 07 5E 31 20 00",              // 56
-        "10 2D 01 FF 39 00 20 00 3A 01 09 05 5E 37 20 00",              // 57, "^7 "
-        "10 2D 01 FF 3A 00 10 00 85 00 0B 07 5E 31 20 00",              // 58, right frame
-        "10 2D 01 FF 3B 00 20 00 3A 01 09 05 5E 37 4C 31",              // 59, "^7L1"
-        "10 2D 01 FF 3C 00 20 00 86 01 09 05 5E 31 20 00",              // 60, right inside
-        "14 2D 01 FF 3D 00 20 00 86 01 09 05 5E 37 52 69 67 68 74 00",  // 61, "^7Right"
-    };
     for (std::size_t i = 0; i < 12; ++i) {
-        EXPECT_EQ(to_hex(packets[i]), to_hex(from_hex(buttons[i]))) << "button " << 50 + i;
+        EXPECT_EQ(to_hex(packets[i]), to_hex(from_hex(PANEL_BUTTONS[i]))) << "button " << 50 + i;
     }
 
     expect_chat_line(packets[12], SEPARATOR);
@@ -218,6 +221,47 @@ TEST_F(WelcomePanel, LongSettingsAreCutInTheirLines) {
         expect_chat_line(packets[c.index], c.head + pattern(c.kept));
         expect_chat_line(packets[17], SEPARATOR);
     }
+}
+
+// Shift+I: IS_BFN as the simulator sends it, Size 8, Type 42, ReqI 0, then
+// SubT, UCID, ClickID, ClickMax, Inst.
+struct ButtonRequestCase {
+    const char* bfn;
+    const char* ucid;  // of the panel sent back, or nullptr for nothing
+    const char* why;
+};
+
+TEST_F(WelcomePanel, AShiftIRequestGetsThePanelBackOnThatScreenAlone) {
+    const ButtonRequestCase cases[] = {
+        {"08 2A 00 03 07 00 00 00", "07", "BFN_REQUEST from connection 7: its panel, to it alone"},
+        {"08 2A 00 03 00 00 00 00", "00", "the host's own screen is answered the same way"},
+        {"08 2A 00 03 FE 3D 0A 01", "FE", "ClickID, ClickMax and Inst change nothing"},
+        {"05 2A 00 03 09", "09", "a packet ending right after its UCID is enough"},
+        {"08 2A 00 02 07 00 00 00", nullptr, "BFN_USER_CLEAR: the player cleared the buttons; nothing is sent"},
+        {"08 2A 00 00 07 32 00 00", nullptr, "a deletion (SubT 0) gets nothing"},
+        {"08 2A 00 01 07 32 00 00", nullptr, "SubT 1 gets nothing"},
+        {"04 2A 00 03", nullptr, "too short to hold a UCID"},
+        {"08 12 00 03 07 00 00 00", nullptr, "not an IS_BFN"},
+    };
+    for (const auto& c : cases) {
+        const Bytes bfn = from_hex(c.bfn);
+        Bytes buffer = bfn;
+        buffer.resize(16, 0x07);  // bytes past the Size are never read
+        answer_button_request(PacketView{buffer.data(), bfn[0]}, settings, sink);
+        const auto packets = sink.take();
+        if (c.ucid == nullptr) {
+            EXPECT_TRUE(packets.empty()) << c.why;
+            continue;
+        }
+        ASSERT_EQ(packets.size(), 12u) << c.why << ": the twelve buttons and no chat line";
+        for (std::size_t i = 0; i < 12; ++i) {
+            Bytes want = from_hex(PANEL_BUTTONS[i]);
+            want[3] = from_hex(c.ucid)[0];
+            EXPECT_EQ(to_hex(packets[i]), to_hex(want)) << c.why << ", button " << 50 + i;
+        }
+    }
+    answer_button_request(PacketView{}, settings, sink);
+    EXPECT_TRUE(sink.take().empty()) << "no packet";
 }
 
 }  // namespace
