@@ -35,12 +35,17 @@ void dispatch(CInSim& insim, const Settings& settings, const LightTiming& timing
     }
 }
 
+// A simulator that refuses the identification closes the link without a
+// version reply; the operator is told where to look.
+constexpr const char* REFUSED_CAUSE =
+    "The simulator closed the link before answering: the usual causes are a wrong admin password "
+    "(line 8 of the settings file) and a port that is not this server's InSim port (line 5)";
+
 // Prints the failure line on standard error and tells the service manager
-// the cause: the link's own words when it named one, else the line itself.
-int end_with(const CInSim& insim, const char* failure_line) {
+// the cause: `cause` when it names one, else the line itself.
+int end_with(const char* cause, const char* failure_line) {
     std::cerr << failure_line << std::endl;
-    const char* cause = insim.failure_cause();
-    char status[128];
+    char status[256];
     std::snprintf(status, sizeof status, "STATUS=%s", *cause != '\0' ? cause : failure_line + 1);
     notify_service(status);
     return -1;
@@ -83,13 +88,18 @@ int run_program(CInSim& insim, std::istream& myfile, const LightTiming& timing) 
     if (insim.open_link(settings.host, port_number(settings.port), PROGRAM_NAME,
                         settings.admin_password, &verPack, COMMAND_PREFIX, ISF_MCI,
                         CAR_INFO_INTERVAL_MS) < 0) {
-        return end_with(insim, "*Failed to connect to Live For Speed");
+        const char* cause = insim.failure_cause();
+        if (insim.refused()) {
+            cause = REFUSED_CAUSE;
+            std::cerr << '*' << cause << std::endl;
+        }
+        return end_with(cause, "*Failed to connect to Live For Speed");
     }
     notify_connected(verPack);
     print_banner(verPack);
     send_greeting(insim, settings);
     for (;;) {
-        if (insim.read_packet() < 0) return end_with(insim, "*Failed to receive Live For Speed packages");
+        if (insim.read_packet() < 0) return end_with(insim.failure_cause(), "*Failed to receive Live For Speed packages");
         dispatch(insim, settings, timing);
     }
 }

@@ -24,6 +24,7 @@ int CInSim::open_link(const char* host, std::uint16_t port, const char* program_
                       const char* admin_password, IS_VER* version, std::uint8_t prefix,
                       std::uint16_t flags, std::uint16_t interval) {
     cause[0] = '\0';
+    refused_identification = false;
     if (!net::startup()) {
         // The one console line of the link on standard output; the others go to standard error.
         std::cout << "(CInSim)Critical: Cannot create socket" << std::endl;
@@ -68,13 +69,16 @@ int CInSim::open_link(const char* host, std::uint16_t port, const char* program_
 
     if (version == nullptr) return 0;
 
-    if (read_packet() == 0 && packet_type() == TYPE_VER) {
+    const int read = read_packet();
+    if (read == 0 && packet_type() == TYPE_VER) {
         // Never more than the reply's own Size: what follows it is not its.
         std::memset(version, 0, sizeof *version);
         const std::size_t size = reader.packet_size();
         std::memcpy(version, reader.packet_data(), size < sizeof *version ? size : sizeof *version);
         return 0;
     }
+    // The simulator ends a link whose identification it refuses, without a word.
+    refused_identification = read == -2;
     if (close_link() < 0) drop_link();
     return -1;
 }

@@ -55,6 +55,9 @@ public:
     // Why the link failed last, in words, when a line on standard error
     // named it (the silence limit, the connect limit); "" otherwise.
     const char* failure_cause() const { return cause; }
+    // True when the last open_link failed because the simulator closed the
+    // link before its version reply: it refused the identification.
+    bool refused() const { return refused_identification; }
 
 private:
     int send_bytes(const unsigned char* bytes, std::size_t count) override;
@@ -75,4 +78,5 @@ private:
     PacketReader reader;
     SilenceClock silence;
     char cause[96] = {};
+    bool refused_identification = false;
 };

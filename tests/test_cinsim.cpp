@@ -114,6 +114,7 @@ TEST(OpenLink, FirstPacketNotVersionGetsCloseRequestAndFails) {
     h.side.join();
     EXPECT_EQ(to_hex(after), "04 03 00 02");
     EXPECT_TRUE(closed) << "the socket is closed after the close request";
+    EXPECT_FALSE(insim.refused()) << "an answer, if not the awaited one, is no refusal";
 }
 
 TEST(OpenLink, KeepAliveBeforeVersionIsAnsweredAndSkipped) {
@@ -132,7 +133,9 @@ TEST(OpenLink, KeepAliveBeforeVersionIsAnsweredAndSkipped) {
     EXPECT_EQ(ver.InSimVer, 0x1234);
 }
 
-TEST(OpenLink, SimulatorClosingBeforeVersionFailsSilently) {
+// The link says nothing of it on standard error; the program names the
+// usual causes, which the link does not know.
+TEST(OpenLink, SimulatorClosingBeforeVersionIsARefusal) {
     Handshake h;
     h.run([](SimPeer& sim) { sim.close(); });
     CInSim insim{LINK_LIMITS, monotonic_link_clock()};
@@ -140,6 +143,7 @@ TEST(OpenLink, SimulatorClosingBeforeVersionFailsSilently) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(insim.open_link("127.0.0.1", h.sim.port(), "x", "", &ver, '!', ISF_MCI, 1000), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(insim.refused());
 }
 
 struct NoLinkCase {

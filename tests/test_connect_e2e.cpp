@@ -107,6 +107,32 @@ TEST(ConnectLimitE2E, RefusedConnectionStillFailsAtOnce) {
     EXPECT_EQ(run.err().find("No answer"), std::string::npos) << "a refusal is an answer";
 }
 
+// A simulator that refuses the identification (a wrong admin password, or
+// another server's port) closes the link without a version reply: the
+// program names the usual causes before its failure line, and tells the
+// service manager the same.
+TEST(ConnectE2E, IdentificationRefusedNamesTheUsualCauses) {
+    AddonRun run;
+    NotifySocket notify(run.dir.file("notify"));
+    ASSERT_GE(notify.fd, 0);
+    run.dir.write("orvandel.tovek", settings_file(run.sim.port(), {{8, "not-the-password"}}));
+    ASSERT_NO_FATAL_FAILURE(start_with_notify(run, notify));
+    ASSERT_NO_FATAL_FAILURE(await_identification(run));
+    run.sim.close();
+    auto status = await_exit(run.addon, "the program to give the refused link up");
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 255);
+    const std::string cause =
+        "The simulator closed the link before answering: the usual causes are a wrong admin password "
+        "(line 8 of the settings file) and a port that is not this server's InSim port (line 5)";
+    EXPECT_EQ(lines_of(run.err()), (std::vector<std::string>{"*" + cause, CONNECT_FAILURE}));
+    EXPECT_EQ(run.out(), "");
+    if (!windows_program()) {
+        EXPECT_EQ(notify.next("the cause before the end"), "STATUS=" + cause);
+        EXPECT_TRUE(notify.quiet()) << "no READY=1 without a link";
+    }
+}
+
 // The notification socket's name may also be in the abstract namespace;
 // the end of the link is reported with the add-on's own words when the link
 // names no cause of its own.
