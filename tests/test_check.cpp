@@ -17,6 +17,7 @@
 #include "link_fixture.h"
 #include "program.h"
 #include "settings_check.h"
+#include "temp_dir.h"
 #include "welcome_panel.h"
 
 namespace {

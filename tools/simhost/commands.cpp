@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "options.h"
-#include "sim_peer.h"
+#include "hex.h"
 
 const char* const COMMAND_HELP =
     "join NAME | say NAME TEXT | sayraw START BYTES | snapshot FILE.svg | keepalive | carinfo on|off | mute | unmute | "
