@@ -3,8 +3,8 @@
 #include <cctype>
 #include <sstream>
 
-#include "options.h"
 #include "hex.h"
+#include "whole_number.h"
 
 const char* const COMMAND_HELP =
     "join NAME | say NAME TEXT | sayraw START BYTES | snapshot FILE.svg | keepalive | carinfo on|off | mute | unmute | "

@@ -1,6 +1,6 @@
 #include "options.h"
 
-#include <cctype>
+#include "whole_number.h"
 
 const char* const USAGE =
     "usage: simhost [options]\n"
@@ -23,16 +23,6 @@ const char* const USAGE =
     "  --view / --no-view    the live terminal view (default: when on a terminal)\n"
     "Commands (prompt or script): join NAME, say NAME TEXT, sayraw START BYTES,\n"
     "wait MS, snapshot FILE, keepalive, carinfo on|off, mute, unmute, quit.\n";
-
-bool whole_number(const std::string& text, long long max, long long& value) {
-    if (text.empty() || text.size() > 12) return false;
-    value = 0;
-    for (char c : text) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-        value = value * 10 + (c - '0');
-    }
-    return value <= max;
-}
 
 ParsedOptions parse_options(const std::vector<std::string>& args, bool stdout_is_terminal) {
     ParsedOptions parsed;

@@ -6,9 +6,6 @@
 
 #include "host_loop.h"
 
-// Digits only, at most `max`; false for anything else (signs and blanks included).
-bool whole_number(const std::string& text, long long max, long long& value);
-
 struct ParsedOptions {
     HostConfig config;
     bool help = false;
