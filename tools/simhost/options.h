@@ -14,4 +14,5 @@ struct ParsedOptions {
 
 ParsedOptions parse_options(const std::vector<std::string>& args, bool stdout_is_terminal);
 
-extern const char* const USAGE;
+// --help's text: the options, then every command with its one line of help.
+extern const std::string USAGE;
