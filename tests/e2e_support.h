@@ -8,6 +8,7 @@
 
 #include "child_process.h"
 #include "sim_peer.h"
+#include "temp_dir.h"
 #include "waits.h"
 
 // A 36-line settings file: `values` by line number (1-36), every other line

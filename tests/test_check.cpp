@@ -20,6 +20,7 @@
 #include "sim_peer.h"
 #include "program.h"
 #include "settings_check.h"
+#include "temp_dir.h"
 #include "waits.h"
 #include "welcome_panel.h"
 

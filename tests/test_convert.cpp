@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "check_command.h"
-#include "child_process.h"
 #include "conversion_cases.h"
 #include "settings_check.h"
 #include "settings_convert.h"
 #include "sim_peer.h"
+#include "temp_dir.h"
 
 namespace {
 

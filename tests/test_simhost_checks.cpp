@@ -330,6 +330,16 @@ TEST(Commands, ParsesEachLine) {
     EXPECT_TRUE(parse_command("  # a comment").error.empty());
 }
 
+// Written out by hand: the line is read by people, at the prompt and in the
+// error of a command the stand-in does not know.
+TEST(Commands, HelpListsThePromptsCommandsOnOneLine) {
+    const std::string line =
+        "join NAME | say NAME TEXT | sayraw START BYTES | snapshot FILE | keepalive | carinfo on|off | mute | unmute | "
+        "quit";
+    EXPECT_EQ(COMMAND_HELP, line) << "wait is for scripts only, and help does not list itself";
+    EXPECT_EQ(parse_command("dance").error, "unknown command \"dance\" (" + line + ")");
+}
+
 TEST(Commands, AScriptStopsAtItsFirstBadLine) {
     const ParsedScript good = parse_script("# demo\njoin Mara\r\n\nwait 100\nsay Mara hi\n");
     ASSERT_TRUE(good.error.empty()) << good.error;
@@ -376,6 +386,27 @@ TEST(Options, ReadsTheCommandLine) {
         const ParsedOptions parsed = parse_options(c.args, false);
         EXPECT_EQ(parsed.error.empty(), c.ok) << c.why << ": " << parsed.error;
     }
+}
+
+// Every command, each with its help in the options' column.
+TEST(Options, UsageEndsWithEveryCommandAndItsHelp) {
+    const std::string commands =
+        "  --view / --no-view    the live terminal view (default: when on a terminal)\n"
+        "Commands, at the prompt or one a line in a script:\n"
+        "  join NAME             a new connection with player name NAME\n"
+        "  say NAME TEXT         NAME types TEXT in chat (the rest of the line)\n"
+        "  sayraw START BYTES    TextStart START, Msg exactly BYTES (\\xNN, or hex:5E4C)\n"
+        "  wait MS               (scripts) go on MS milliseconds later\n"
+        "  snapshot FILE         write the screen as SVG (FILE.png: also a PNG)\n"
+        "  keepalive             send a keep-alive now\n"
+        "  carinfo on|off        filler car-information packets every second\n"
+        "  mute                  send nothing, keep-alives included; the link stays open\n"
+        "  unmute                send again, first a version reply held back meanwhile\n"
+        "  quit                  end the run\n"
+        "  help                  the commands on one line (also ?)\n";
+    EXPECT_EQ(USAGE.rfind("usage: simhost [options]\n", 0), 0u);
+    ASSERT_GT(USAGE.size(), commands.size());
+    EXPECT_EQ(USAGE.substr(USAGE.size() - commands.size()), commands);
 }
 
 TEST(Options, DefaultsFollowTheMode) {

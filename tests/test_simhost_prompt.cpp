@@ -113,8 +113,8 @@ TEST(PromptCompletion, CommandWordsThenJoinedNames) {
     }
 }
 
-// Tab's words are a second list beside the command parser: it offers
-// exactly the commands the prompt runs.
+// Tab's words come from the command table, and the parser reads the words
+// on its own: Tab offers exactly the commands the prompt runs.
 TEST(PromptCompletion, OffersExactlyTheCommandsThePromptRuns) {
     const std::vector<std::string> typed = {"carinfo on", "help",        "join Mara",      "keepalive",
                                             "mute",       "quit",        "say Mara hi",    "sayraw 2 ^8!fb",

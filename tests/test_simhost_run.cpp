@@ -14,6 +14,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "temp_dir.h"
 #include "waits.h"
 #include "e2e_support.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "temp_dir.h"
 #include "waits.h"
 
 namespace {

@@ -14,6 +14,7 @@
 
 #include "child_process.h"
 #include "sim_peer.h"
+#include "temp_dir.h"
 #include "waits.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "child_process.h"
 #include "echo_floor.h"
 #include "sim_peer.h"
+#include "temp_dir.h"
 
 namespace bp = bench_packets;
 

@@ -1,5 +1,7 @@
 #include "bench_packets.h"
 
+#include "sim_peer.h"
+
 namespace bench_packets {
 
 namespace {

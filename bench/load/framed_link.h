@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sim_peer.h"
+#include "hex.h"
 
 enum class Framing { bytes, words };
 

@@ -3,14 +3,20 @@
 #include <cctype>
 #include <sstream>
 
-#include "options.h"
-#include "sim_peer.h"
-
-const char* const COMMAND_HELP =
-    "join NAME | say NAME TEXT | sayraw START BYTES | snapshot FILE.svg | keepalive | carinfo on|off | mute | unmute | "
-    "quit";
+#include "hex.h"
+#include "whole_number.h"
 
 namespace {
+
+// The prompt's commands but help itself: whoever reads the line found it.
+std::string help_line() {
+    std::string line;
+    for (const CommandWord& command : COMMAND_WORDS) {
+        if (command.scripts_only || std::string(command.word) == "help") continue;
+        line += (line.empty() ? "" : " | ") + with_arguments(command);
+    }
+    return line;
+}
 
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -31,6 +37,14 @@ std::string first_word(const std::string& line, std::string& rest) {
 }
 
 }  // namespace
+
+std::string with_arguments(const CommandWord& command) {
+    std::string shown = command.word;
+    if (*command.arguments != '\0') shown += std::string(" ") + command.arguments;
+    return shown;
+}
+
+const std::string COMMAND_HELP = help_line();
 
 std::optional<std::string> unescape_bytes(const std::string& text) {
     std::string out;

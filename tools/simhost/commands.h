@@ -1,25 +1,38 @@
 // The stand-in's commands, typed at its prompt or read from a script file,
-// one a line:
-//   join NAME               a new connection with player name NAME
-//   say NAME TEXT           NAME types TEXT in chat (the rest of the line)
-//   sayraw START BYTES      a chat line with exactly these Msg bytes and
-//                           TextStart START; BYTES is text with \xNN escapes
-//                           (a doubled backslash is one), or hex:5E4C216C757A
-//   wait MS                 (scripts) go on MS milliseconds later
-//   snapshot FILE           write the screen as SVG (FILE.png: also a PNG)
-//   keepalive               send a keep-alive now
-//   carinfo on|off          filler car-information packets every second
-//   mute / unmute           send nothing at all, keep-alives included, while
-//                           the connection stays open (a link gone dark);
-//                           unmute sends a version reply held back meanwhile
-//   quit                    end the run
-// Blank lines and lines starting with # are skipped.
+// one a line. Blank lines and lines starting with # are skipped.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+// One command as the prompt's help, Tab and --help show it.
+struct CommandWord {
+    const char* word;
+    const char* arguments;  // as shown: "NAME TEXT"; empty when it takes none
+    const char* help;       // one line, for --help
+    bool scripts_only;      // means nothing at the prompt: neither its help nor Tab offers it
+};
+
+// Every command, in the order help and --help list them. parse_command reads
+// the words itself; PromptCompletion.OffersExactlyTheCommandsThePromptRuns
+// holds the two together.
+inline constexpr CommandWord COMMAND_WORDS[] = {
+    {"join", "NAME", "a new connection with player name NAME", false},
+    {"say", "NAME TEXT", "NAME types TEXT in chat (the rest of the line)", false},
+    // BYTES: \xNN escapes and \\ for one backslash, or hex:5E4C216C757A.
+    {"sayraw", "START BYTES", "TextStart START, Msg exactly BYTES (\\xNN, or hex:5E4C)", false},
+    {"wait", "MS", "(scripts) go on MS milliseconds later", true},
+    {"snapshot", "FILE", "write the screen as SVG (FILE.png: also a PNG)", false},
+    {"keepalive", "", "send a keep-alive now", false},
+    {"carinfo", "on|off", "filler car-information packets every second", false},
+    // A link gone dark: the add-on gives up after its silence limit.
+    {"mute", "", "send nothing, keep-alives included; the link stays open", false},
+    {"unmute", "", "send again, first a version reply held back meanwhile", false},
+    {"quit", "", "end the run", false},
+    {"help", "", "the commands on one line (also ?)", false},
+};
 
 struct Command {
     enum class Kind { Join, Say, SayRaw, Wait, Snapshot, Keepalive, CarInfo, Mute, Quit, Help };
@@ -49,4 +62,9 @@ ParsedScript parse_script(const std::string& text);
 // "\x5e" and "\\" escapes into bytes; nothing when an escape is broken.
 std::optional<std::string> unescape_bytes(const std::string& text);
 
-extern const char* const COMMAND_HELP;
+// "say NAME TEXT": the word and its arguments as help shows them.
+std::string with_arguments(const CommandWord& command);
+
+// What `help` prints, and an unknown command's error names: the commands the
+// prompt runs, but help itself, with their arguments, on one line.
+extern const std::string COMMAND_HELP;

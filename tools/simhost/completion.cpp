@@ -2,11 +2,18 @@
 
 #include <algorithm>
 
-// `wait` is left out: it only means something in a script.
-const std::vector<std::string> PROMPT_COMMANDS = {"carinfo", "help", "join",   "keepalive", "mute",
-                                                  "quit",    "say",  "sayraw", "snapshot",  "unmute"};
+#include "commands.h"
 
 namespace {
+
+// The table's words but those for scripts only, in alphabetical order.
+std::vector<std::string> prompt_commands() {
+    std::vector<std::string> words;
+    for (const CommandWord& command : COMMAND_WORDS)
+        if (!command.scripts_only) words.push_back(command.word);
+    std::sort(words.begin(), words.end());
+    return words;
+}
 
 std::vector<std::string> words_of(const std::string& line) {
     std::vector<std::string> words;
@@ -43,6 +50,8 @@ Completion complete_from(const std::string& typed, const std::vector<std::string
 }
 
 }  // namespace
+
+const std::vector<std::string> PROMPT_COMMANDS = prompt_commands();
 
 Completion complete_prompt(const std::string& before_cursor, const std::vector<std::string>& players) {
     const bool new_word = before_cursor.empty() || before_cursor.back() == ' ';

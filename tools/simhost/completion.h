@@ -13,5 +13,5 @@ struct Completion {
 // What Tab adds to `before_cursor`, the line up to the cursor.
 Completion complete_prompt(const std::string& before_cursor, const std::vector<std::string>& players);
 
-// The words that start a command at the prompt.
+// The words that start a command at the prompt, from COMMAND_WORDS.
 extern const std::vector<std::string> PROMPT_COMMANDS;

@@ -18,6 +18,7 @@
 #include "settings_copy.h"
 #include "sim_peer.h"
 #include "svg_picture.h"
+#include "temp_dir.h"
 #include "terminal_view.h"
 
 namespace {

@@ -1,8 +1,14 @@
 #include "options.h"
 
-#include <cctype>
+#include "commands.h"
+#include "whole_number.h"
 
-const char* const USAGE =
+namespace {
+
+// Both lists' help starts in this column, after a blank at least.
+constexpr std::size_t HELP_COLUMN = 24;
+
+const char* const OPTIONS =
     "usage: simhost [options]\n"
     "Plays the simulator's side of the InSim link on 127.0.0.1 and shows what the\n"
     "players would see.\n"
@@ -20,19 +26,21 @@ const char* const USAGE =
     "                        as the simulator does; \"^8{text}\" the old layout)\n"
     "  --connect-limit SEC   give up when the add-on has not connected by then\n"
     "                        (default 30 with --run, 60 with --script, else never)\n"
-    "  --view / --no-view    the live terminal view (default: when on a terminal)\n"
-    "Commands (prompt or script): join NAME, say NAME TEXT, sayraw START BYTES,\n"
-    "wait MS, snapshot FILE, keepalive, carinfo on|off, mute, unmute, quit.\n";
+    "  --view / --no-view    the live terminal view (default: when on a terminal)\n";
 
-bool whole_number(const std::string& text, long long max, long long& value) {
-    if (text.empty() || text.size() > 12) return false;
-    value = 0;
-    for (char c : text) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-        value = value * 10 + (c - '0');
+std::string usage_text() {
+    std::string usage = std::string(OPTIONS) + "Commands, at the prompt or one a line in a script:\n";
+    for (const CommandWord& command : COMMAND_WORDS) {
+        std::string row = "  " + with_arguments(command);
+        row.resize(HELP_COLUMN > row.size() + 1 ? HELP_COLUMN : row.size() + 1, ' ');
+        usage += row + command.help + "\n";
     }
-    return value <= max;
+    return usage;
 }
+
+}  // namespace
+
+const std::string USAGE = usage_text();
 
 ParsedOptions parse_options(const std::vector<std::string>& args, bool stdout_is_terminal) {
     ParsedOptions parsed;

@@ -6,9 +6,6 @@
 
 #include "host_loop.h"
 
-// Digits only, at most `max`; false for anything else (signs and blanks included).
-bool whole_number(const std::string& text, long long max, long long& value);
-
 struct ParsedOptions {
     HostConfig config;
     bool help = false;
@@ -17,4 +14,5 @@ struct ParsedOptions {
 
 ParsedOptions parse_options(const std::vector<std::string>& args, bool stdout_is_terminal);
 
-extern const char* const USAGE;
+// --help's text: the options, then every command with its one line of help.
+extern const std::string USAGE;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sim_peer.h"
+#include "hex.h"
 
 // Every problem found in one framed packet; empty when it is well formed.
 // Looks at: a Size of 0, a type the add-on has no reason to send, a Size

@@ -1,14 +1,13 @@
 // The simulator's side of one InSim link, scripted: listens on 127.0.0.1,
 // accepts the add-on, sends given bytes and frames what comes back by its
-// Size byte. Used by the stand-in and by the tests.
+// Size byte. Used by the stand-in, the tests and the benchmark.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
-using Bytes = std::vector<std::uint8_t>;
+#include "hex.h"
 
 class SimPeer {
 public:
@@ -73,8 +72,3 @@ Bytes filler(std::uint8_t type, std::uint8_t size);
 
 // The zero-terminated text at [from, to) of a packet, never past its end.
 std::string text_in(const Bytes& packet, std::size_t from, std::size_t to);
-
-// Lower-case hex with spaces, for messages: "10 2d 01 ff".
-std::string to_hex(const Bytes& bytes);
-// Parses "10 2D 01 FF" (spaces optional) into bytes.
-Bytes from_hex(const std::string& hex);

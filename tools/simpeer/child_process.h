@@ -39,20 +39,3 @@ std::vector<std::string> launcher_words();
 // The command that runs the add-on: $VISTRELLE_LAUNCHER (e.g. "wine"), if
 // set, before $VISTRELLE_BIN or `default_bin`.
 std::vector<std::string> addon_command(const std::string& default_bin);
-
-// A fresh directory under the system's temporary directory, removed with its
-// files when the object goes.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    void write(const std::string& name, const std::string& content) const;
-    std::string read(const std::string& name) const;
-
-private:
-    std::string path_;
-};
