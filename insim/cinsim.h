@@ -45,8 +45,8 @@ public:
     // whenever packet_data() is null.
     PacketView current_packet() const;
 
-    // write_packet (PacketSink) sends a record's first Size bytes on the
-    // socket, whole, under the link's one sender.
+    // write_packet, inherited from PacketSink, sends a record's first Size
+    // bytes whole on the link's socket: 0 when sent, -1 when the send fails.
 
     // Sends the close request and closes. -1 (and nothing closed) when the
     // request cannot be sent.
