@@ -1,5 +1,6 @@
 // A live link on 127.0.0.1: our CInSim on one side, the scripted simulator on
-// the other, both driven from the test's thread, on the machine's clock. Packets the code under test
+// the other, both driven from the test's thread, on the machine's clock or
+// one the test hands in. Packets the code under test
 // sends are read back from the simulator side as the bytes on the wire.
 #pragma once
 
@@ -14,6 +15,10 @@
 
 class LinkFixture : public ::testing::Test {
 protected:
+    LinkFixture() : LinkFixture(monotonic_link_clock()) {}
+    // The link keeps the shipped limits on `clock`, which outlives it.
+    explicit LinkFixture(LinkClock& clock) : insim(LINK_LIMITS, clock) {}
+
     void SetUp() override {
         ASSERT_TRUE(sim.listening());
         // Without a version record open_link sends IS_ISI and returns at once;
@@ -43,5 +48,5 @@ protected:
     }
 
     SimPeer sim;
-    CInSim insim{LINK_LIMITS, monotonic_link_clock()};
+    CInSim insim;
 };

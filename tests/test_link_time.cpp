@@ -16,6 +16,7 @@
 #include "e2e_support.h"
 #include "fake_link_clock.h"
 #include "full_listener.h"
+#include "link_fixture.h"
 #include "notify_socket.h"
 #include "program.h"
 #include "sim_peer.h"
@@ -41,21 +42,19 @@ std::vector<ms> waits_of_a_silence() {
     return waits;
 }
 
+// Holds the fake clock, made before the link that keeps time on it.
+struct FakeClockHolder {
+    FakeLinkClock clock;
+};
+
 // A link to the test's simulator side on 127.0.0.1, on the fake clock, with
-// the limits the program ships with.
-class LinkTime : public ::testing::Test {
+// the limits the program ships with; open, its IS_ISI read, at time 0.
+class LinkTime : protected FakeClockHolder, public LinkFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(sim.listening());
-        // Without a version record open_link sends IS_ISI and returns at once.
-        ASSERT_EQ(insim.open_link("127.0.0.1", sim.port(), "test", "", nullptr, '!', 0, 0), 0);
-        ASSERT_TRUE(await_connection(sim, "open_link to connect", reply_limit_ms()));
-        ASSERT_TRUE(await_packet(sim, "the IS_ISI"));
-        ASSERT_EQ(clock.time(), ms(0));
-    }
+    LinkTime() : LinkFixture(clock) {}
 
     // read_packet, with what it printed on standard error.
-    int read(std::string& err) {
+    int read_with_err(std::string& err) {
         testing::internal::CaptureStderr();
         const int result = insim.read_packet();
         err = testing::internal::GetCapturedStderr();
@@ -66,15 +65,11 @@ protected:
     void send_at(ms when, const std::string& hex) {
         clock.at(when, [this, hex] { ASSERT_TRUE(sim.send(from_hex(hex))); });
     }
-
-    SimPeer sim;
-    FakeLinkClock clock;
-    CInSim insim{LINK_LIMITS, clock};
 };
 
 TEST_F(LinkTime, SilenceEndsTheLinkAfter70sInWaitsOf5sAndALastLook) {
     std::string err;
-    EXPECT_EQ(read(err), -1);
+    EXPECT_EQ(read_with_err(err), -1);
     EXPECT_EQ(clock.time(), seconds(70));
     EXPECT_EQ(clock.read_waits, waits_of_a_silence());
     EXPECT_EQ(err, SILENCE_LINE);
@@ -87,7 +82,7 @@ TEST_F(LinkTime, EveryByteStartsTheSilenceAgain) {
     send_at(seconds(60), KEEP_ALIVE);
     send_at(seconds(100), "08");  // one byte of a packet that never becomes whole
     std::string err;
-    EXPECT_EQ(read(err), -1);
+    EXPECT_EQ(read_with_err(err), -1);
     EXPECT_EQ(clock.time(), seconds(170)) << "70 s after the last byte, which came at 100 s";
     EXPECT_EQ(err, SILENCE_LINE);
     for (const char* when : {"30 s", "60 s"}) {
@@ -101,10 +96,10 @@ TEST_F(LinkTime, BytesThatWaitedWhileTheAddOnWasBusyCountFromTheirReading) {
     send_at(seconds(10), "0C 0B 00 00 00 00 01 01 5E 31 61 00");
     clock.advance(seconds(65));  // a start light, say: nothing is read meanwhile
     std::string err;
-    ASSERT_EQ(read(err), 0);
+    ASSERT_EQ(read_with_err(err), 0);
     EXPECT_EQ(insim.packet_type(), 11);
     EXPECT_EQ(clock.time(), seconds(65)) << "the chat line waited in the socket";
-    EXPECT_EQ(read(err), -1);
+    EXPECT_EQ(read_with_err(err), -1);
     EXPECT_EQ(clock.time(), seconds(135)) << "70 s after the chat line was read, not after it arrived";
     EXPECT_EQ(err, SILENCE_LINE);
 }
@@ -114,7 +109,7 @@ TEST_F(LinkTime, BytesThatWaitedWhileTheAddOnWasBusyCountFromTheirReading) {
 TEST_F(LinkTime, TheSocketIsLookedAtOnceMoreBeforeSilenceIsDeclared) {
     send_at(seconds(70), "0C 0B 00 00 00 00 01 01 5E 31 61 00");
     std::string err;
-    ASSERT_EQ(read(err), 0) << err;
+    ASSERT_EQ(read_with_err(err), 0) << err;
     EXPECT_EQ(insim.packet_type(), 11);
     EXPECT_EQ(clock.time(), seconds(70));
     EXPECT_EQ(clock.read_waits, waits_of_a_silence());
