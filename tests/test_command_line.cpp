@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,7 +80,22 @@ TEST(CommandLine, AnswersEachArgumentListOnTheRightStream) {
 TEST(CommandLine, VersionIsTheProjectsThreeNumbers) {
     // The definition comes from CMake's project(); an empty or garbled one
     // would still match the table above.
-    EXPECT_TRUE(std::regex_match(VISTRELLE_VERSION, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+"))) << VISTRELLE_VERSION;
+    // Three runs of digits joined by two dots, and nothing else. (A plain
+    // reading: std::regex draws a false warning from g++ 12 under ASan.)
+    const std::string version = VISTRELLE_VERSION;
+    int numbers = 0;
+    bool digit_before = false;
+    bool well_formed = !version.empty();
+    for (const char c : version) {
+        if (c >= '0' && c <= '9') {
+            numbers += digit_before ? 0 : 1;
+            digit_before = true;
+        } else {
+            well_formed = well_formed && c == '.' && digit_before;
+            digit_before = false;
+        }
+    }
+    EXPECT_TRUE(well_formed && digit_before && numbers == 3) << version;
 }
 
 TEST(CommandLine, NoArgumentVectorAtAllRunsTheAddOn) {
