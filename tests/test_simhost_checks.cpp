@@ -3,6 +3,7 @@
 // filler packets. The clock is handed in, so nothing here waits.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,9 @@ TEST(PacketChecks, AcceptsWhatTheAddOnShouldSend) {
         {"the keep-alive answer", from_hex("04 03 00 00")},
         {"the close request", from_hex("04 03 00 02")},
         {"the first welcome button", from_hex("10 2D 01 FF 32 00 10 00 85 00 0B 07 5E 31 20 00")},
+        {"the first welcome button for connection 1 alone (Shift+I)",
+         from_hex("10 2D 01 01 32 00 10 00 85 00 0B 07 5E 31 20 00")},
+        {"the first welcome button for the host alone", from_hex("10 2D 01 00 32 00 10 00 85 00 0B 07 5E 31 20 00")},
         {"a frame button: header alone", from_hex("0C 2D 01 FF 03 00 10 00 B2 37 0A 41")},
         {"the legend", from_hex("18 2D 01 FF 02 00 10 00 B2 78 0A 05 5E 33 95 20 95 20 95 20 5E 32 95 00")},
         {"four characters and no zero byte", from_hex("10 2D 01 FF 0C 00 20 00 01 02 03 04 77 78 79 7A")},
@@ -85,14 +89,17 @@ TEST(PacketChecks, AcceptsWhatTheAddOnShouldSend) {
     }
 }
 
-// A stand-in whose packets land in `sent`.
+// A stand-in whose packets land in `sent` and its event lines in `events`.
 struct Harness {
     explicit Harness(StandInOptions options = {})
         : stand_in(options, [this](const Bytes& p) {
               sent.push_back(p);
               return true;
-          }) {}
+          }) {
+        stand_in.on_event = [this](const std::string& line) { events.push_back(line); };
+    }
     std::vector<Bytes> sent;
+    std::vector<std::string> events;
     StandIn stand_in;
 };
 
@@ -220,6 +227,86 @@ TEST(StandIn, PlayerActionsThatCannotBeDone) {
     EXPECT_EQ(h.sent.size(), 1u);
 }
 
+// Luis (connection 1) and Mara (2) have the welcome button; the host's
+// screen has it too, sent to 255.
+TEST(StandIn, ShiftIClearsTheScreenThenAsksForTheButtonsBack) {
+    Harness h;
+    h.stand_in.connected(0);
+    ASSERT_FALSE(h.stand_in.join("Luis", 10).has_value());
+    ASSERT_FALSE(h.stand_in.join("Mara", 20).has_value());
+    h.stand_in.receive(from_hex("10 2D 01 FF 32 00 10 00 85 00 0B 07 5E 31 20 00"), 30);
+    h.stand_in.receive(from_hex("0C 2D 01 FF 33 00 10 00 44 00 41 0F"), 30);
+    h.sent.clear();
+    h.events.clear();
+
+    ASSERT_FALSE(h.stand_in.shift_i("Luis", 40).has_value());
+    ASSERT_EQ(h.sent.size(), 1u);
+    EXPECT_EQ(to_hex(h.sent[0]), to_hex(from_hex("08 2A 00 02 01 00 00 00"))) << "BFN_USER_CLEAR for connection 1";
+    EXPECT_TRUE(h.stand_in.screen().buttons(1).empty());
+    EXPECT_EQ(h.stand_in.screen().buttons(2).size(), 2u) << "Mara keeps hers";
+    EXPECT_EQ(h.stand_in.screen().buttons(0).size(), 2u) << "and the host his";
+
+    ASSERT_FALSE(h.stand_in.shift_i("Luis", 50).has_value());
+    ASSERT_EQ(h.sent.size(), 2u);
+    EXPECT_EQ(to_hex(h.sent[1]), to_hex(from_hex("08 2A 00 03 01 00 00 00"))) << "BFN_REQUEST for connection 1";
+    // The add-on's answer, for Luis alone.
+    h.stand_in.receive(from_hex("10 2D 01 01 32 00 10 00 85 00 0B 07 5E 31 20 00"), 60);
+    EXPECT_EQ(h.stand_in.screen().buttons(1).size(), 1u);
+    EXPECT_EQ(h.stand_in.screen().buttons(2).size(), 2u);
+
+    ASSERT_FALSE(h.stand_in.shift_i(HOST_NAME, 70).has_value());
+    ASSERT_EQ(h.sent.size(), 3u);
+    EXPECT_EQ(to_hex(h.sent[2]), to_hex(from_hex("08 2A 00 02 00 00 00 00"))) << "the host's own: UCID 0";
+    EXPECT_TRUE(h.stand_in.screen().buttons(0).empty());
+
+    EXPECT_EQ(h.events, (std::vector<std::string>{
+                            "Luis presses Shift+I: 2 buttons leave Luis's screen, the add-on is told (BFN_USER_CLEAR)",
+                            "Luis presses Shift+I: no buttons on Luis's screen, the add-on is asked for them "
+                            "(BFN_REQUEST)",
+                            "host presses Shift+I: 2 buttons leave host's screen, the add-on is told (BFN_USER_CLEAR)"}));
+    EXPECT_TRUE(h.stand_in.warnings().empty()) << "a button for one connection is no warning";
+}
+
+TEST(StandIn, ShiftIAndViewThatCannotBeDone) {
+    Harness h;
+    EXPECT_EQ(h.stand_in.shift_i(HOST_NAME, 0), "no add-on connected");
+    h.stand_in.connected(0);
+    EXPECT_EQ(h.stand_in.shift_i("Nobody", 0), "no player Nobody (join first, or host)");
+    EXPECT_EQ(h.stand_in.view("Nobody", 0), "no player Nobody (join first, or host)");
+    EXPECT_EQ(h.stand_in.join(HOST_NAME, 0), "host names the host's own screen (view, shifti): choose another name");
+    ASSERT_FALSE(h.stand_in.join("Mara", 0).has_value());
+    h.stand_in.set_muted(true, 0);
+    EXPECT_EQ(h.stand_in.shift_i("Mara", 0), "muted: nothing is sent (unmute first)");
+    EXPECT_EQ(h.sent.size(), 1u) << "the join alone";
+}
+
+// Whose screen is shown: the host's until somebody joins, then the first
+// player's, then the one named, until a new link takes the players away.
+TEST(StandIn, TheViewShowsTheFirstPlayerUntilAnotherIsNamed) {
+    Harness h;
+    h.stand_in.connected(0);
+    EXPECT_EQ(h.stand_in.viewed_name(), "host");
+    EXPECT_EQ(h.stand_in.viewed_connection(), 0);
+    h.stand_in.join("Luis", 0);
+    h.stand_in.join("Ana", 0);
+    EXPECT_EQ(h.stand_in.viewed_name(), "Luis") << "the first who joined, not the first by name";
+    EXPECT_EQ(h.stand_in.viewed_connection(), 1);
+    ASSERT_FALSE(h.stand_in.view("Ana", 0).has_value());
+    EXPECT_EQ(h.stand_in.viewed_name(), "Ana");
+    EXPECT_EQ(h.stand_in.viewed_connection(), 2);
+    EXPECT_EQ(h.events.back(), "the view shows Ana's screen");
+    EXPECT_TRUE(h.stand_in.view("Nobody", 0).has_value());
+    EXPECT_EQ(h.stand_in.viewed_name(), "Ana") << "a refused view changes nothing";
+    ASSERT_FALSE(h.stand_in.view(HOST_NAME, 0).has_value());
+    EXPECT_EQ(h.stand_in.viewed_connection(), 0);
+    h.stand_in.view("Ana", 0);
+    h.stand_in.link_lost(100, "the add-on closed the link");
+    h.stand_in.connected(200);
+    EXPECT_EQ(h.stand_in.viewed_name(), "host") << "a new link starts without players";
+    h.stand_in.join("Mara", 300);
+    EXPECT_EQ(h.stand_in.viewed_name(), "Mara");
+}
+
 TEST(StandIn, RawChatLinesGoOutExactly) {
     Harness h;
     h.stand_in.connected(0);
@@ -300,6 +387,12 @@ TEST(Commands, ParsesEachLine) {
         {"sayraw 0 hex:5E4C216C757A", true, Command::Kind::SayRaw, "hex bytes"},
         {"wait 1500", true, Command::Kind::Wait, "milliseconds"},
         {"snapshot out.svg", true, Command::Kind::Snapshot, "a file"},
+        {"shifti Luis", true, Command::Kind::ShiftI, "a name"},
+        {"shifti", false, Command::Kind::ShiftI, "bad: no name"},
+        {"shifti Luis Mara", false, Command::Kind::ShiftI, "bad: two names"},
+        {"view Mara", true, Command::Kind::View, "a name"},
+        {"view host", true, Command::Kind::View, "the host's own screen"},
+        {"view", false, Command::Kind::View, "bad: no name"},
         {"keepalive", true, Command::Kind::Keepalive, "no argument"},
         {"carinfo on", true, Command::Kind::CarInfo, "on or off"},
         {"mute", true, Command::Kind::Mute, "no argument"},
@@ -324,6 +417,8 @@ TEST(Commands, ParsesEachLine) {
         }
     }
     EXPECT_EQ(parse_command("say Mara  two  spaces").command->text, " two  spaces");
+    EXPECT_EQ(parse_command("shifti Luis").command->name, "Luis");
+    EXPECT_EQ(parse_command("view Mara").command->name, "Mara");
     EXPECT_EQ(parse_command("sayraw 2 ^L\\x95\\\\").command->text, "^L\x95\\");
     EXPECT_EQ(parse_command("sayraw 0 hex:5E 4C 21").command->text, "^L!");
     EXPECT_FALSE(parse_command("  # a comment").command.has_value());
@@ -334,8 +429,8 @@ TEST(Commands, ParsesEachLine) {
 // error of a command the stand-in does not know.
 TEST(Commands, HelpListsThePromptsCommandsOnOneLine) {
     const std::string line =
-        "join NAME | say NAME TEXT | sayraw START BYTES | snapshot FILE | keepalive | carinfo on|off | mute | unmute | "
-        "quit";
+        "join NAME | say NAME TEXT | sayraw START BYTES | shifti NAME | view NAME | snapshot FILE | keepalive | "
+        "carinfo on|off | mute | unmute | quit";
     EXPECT_EQ(COMMAND_HELP, line) << "wait is for scripts only, and help does not list itself";
     EXPECT_EQ(parse_command("dance").error, "unknown command \"dance\" (" + line + ")");
 }
@@ -396,6 +491,8 @@ TEST(Options, UsageEndsWithEveryCommandAndItsHelp) {
         "  join NAME             a new connection with player name NAME\n"
         "  say NAME TEXT         NAME types TEXT in chat (the rest of the line)\n"
         "  sayraw START BYTES    TextStart START, Msg exactly BYTES (\\xNN, or hex:5E4C)\n"
+        "  shifti NAME           NAME presses Shift+I (host: the host)\n"
+        "  view NAME             show NAME's screen here and in pictures (host: the host's)\n"
         "  wait MS               (scripts) go on MS milliseconds later\n"
         "  snapshot FILE         write the screen as SVG (FILE.png: also a PNG)\n"
         "  keepalive             send a keep-alive now\n"

@@ -217,6 +217,8 @@ void Host::execute(const Command& command) {
     case Command::Kind::Join: error = stand_in_.join(command.name, now()); break;
     case Command::Kind::Say: error = stand_in_.say(command.name, command.text, now()); break;
     case Command::Kind::SayRaw: error = stand_in_.say_raw(command.text_start, command.text, now()); break;
+    case Command::Kind::ShiftI: error = stand_in_.shift_i(command.name, now()); break;
+    case Command::Kind::View: error = stand_in_.view(command.name, now()); break;
     case Command::Kind::Wait: resume_at_ += command.ms; break;
     case Command::Kind::Snapshot: snapshot(command.text); break;
     case Command::Kind::Keepalive: stand_in_.send_keepalive(now()); break;
@@ -240,8 +242,9 @@ void Host::run_script() {
 }
 
 void Host::snapshot(const std::string& path) {
-    const std::string caption = "simhost, " + std::to_string(since_connection()) + " ms after the connection";
-    const std::string written = write_picture(stand_in_.screen(), caption, path);
+    const std::string caption = "simhost, " + stand_in_.viewed_name() + "'s screen, " +
+                                std::to_string(since_connection()) + " ms after the connection";
+    const std::string written = write_picture(stand_in_.screen(), stand_in_.viewed_connection(), caption, path);
     log(written);
     if (scripted_ && written.rfind("cannot", 0) == 0) failures_.push_back(written);
 }

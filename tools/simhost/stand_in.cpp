@@ -11,6 +11,9 @@ namespace {
 constexpr std::uint8_t TYPE_ISI = 1;
 constexpr std::uint8_t TYPE_TINY = 3;
 constexpr std::uint8_t TYPE_MST = 13;
+constexpr std::uint8_t TYPE_BFN = 42;
+constexpr std::uint8_t BFN_USER_CLEAR = 2;  // a player cleared the add-on's buttons with Shift+I
+constexpr std::uint8_t BFN_REQUEST = 3;     // a player asks for them back with Shift+I
 constexpr std::uint8_t TINY_NONE = 0;
 constexpr std::uint8_t TINY_CLOSE = 2;
 constexpr std::size_t CAR_RECORD = 28;  // one car's record in a car-information packet
@@ -22,6 +25,12 @@ std::string seconds(Millis ms) {
     std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(ms) / 1000.0);
     return text;
 }
+
+// IS_BFN as the simulator sends it for Shift+I:
+//  0 Size 8  1 Type 42  2 ReqI 0  3 SubT  4 UCID  5 ClickID 0  6 ClickMax 0  7 Inst 0
+Bytes shift_i_packet(std::uint8_t subt, std::uint8_t ucid) { return {8, TYPE_BFN, 0, subt, ucid, 0, 0, 0}; }
+
+std::string screen_of(const std::string& name) { return name + "'s screen"; }
 
 void replace_all(std::string& text, const std::string& what, const std::string& with) {
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -88,6 +97,8 @@ bool StandIn::send(const Bytes& packet) {
 
 void StandIn::connected(Millis now) {
     players_.clear();
+    screen_.drop_player_screens();
+    chosen_view_.reset();
     next_ucid_ = 1;
     waiting_.clear();
     overdue_count_ = 0;
@@ -240,9 +251,11 @@ std::optional<std::string> StandIn::join(const std::string& name, Millis /*now*/
     if (!connected_) return std::string("no add-on connected");
     if (muted_) return std::string(MUTED);
     if (players_.count(name) != 0) return name + " has already joined";
+    if (name == HOST_NAME) return name + " names the host's own screen (view, shifti): choose another name";
     if (next_ucid_ == 255) return std::string("no connection number left");
     const std::uint8_t ucid = next_ucid_++;
     players_[name] = ucid;
+    screen_.add_screen(ucid);
     send(sim_packets::ncn(ucid, name, name));
     event(name + " joins as connection " + std::to_string(ucid));
     return std::nullopt;
@@ -269,3 +282,46 @@ std::optional<std::string> StandIn::say_raw(std::uint8_t text_start, const std::
           to_hex(Bytes(msg.begin(), msg.end())));
     return std::nullopt;
 }
+
+std::optional<std::uint8_t> StandIn::connection_of(const std::string& name) const {
+    if (name == HOST_NAME) return ScreenModel::HOST;
+    auto player = players_.find(name);
+    if (player == players_.end()) return std::nullopt;
+    return player->second;
+}
+
+std::optional<std::string> StandIn::shift_i(const std::string& name, Millis /*now*/) {
+    const auto ucid = connection_of(name);
+    if (!ucid) return "no player " + name + " (join first, or " + HOST_NAME + ")";
+    if (!connected_) return std::string("no add-on connected");
+    if (muted_) return std::string(MUTED);
+    const std::size_t cleared = screen_.clear(*ucid);
+    if (cleared > 0) {
+        send(shift_i_packet(BFN_USER_CLEAR, *ucid));
+        event(name + " presses Shift+I: " + std::to_string(cleared) + (cleared == 1 ? " button leaves " : " buttons leave ") +
+              screen_of(name) + ", the add-on is told (BFN_USER_CLEAR)");
+    } else {
+        send(shift_i_packet(BFN_REQUEST, *ucid));
+        event(name + " presses Shift+I: no buttons on " + screen_of(name) +
+              ", the add-on is asked for them (BFN_REQUEST)");
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> StandIn::view(const std::string& name, Millis /*now*/) {
+    if (!connection_of(name)) return "no player " + name + " (join first, or " + HOST_NAME + ")";
+    chosen_view_ = name;
+    event("the view shows " + screen_of(name));
+    return std::nullopt;
+}
+
+std::string StandIn::viewed_name() const {
+    if (chosen_view_ && connection_of(*chosen_view_)) return *chosen_view_;
+    // The first who joined has the lowest connection number of this link.
+    const std::pair<const std::string, std::uint8_t>* first = nullptr;
+    for (const auto& player : players_)
+        if (first == nullptr || player.second < first->second) first = &player;
+    return first != nullptr ? first->first : HOST_NAME;
+}
+
+std::uint8_t StandIn::viewed_connection() const { return *connection_of(viewed_name()); }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "commands.h"
 #include "screen_model.h"
 #include "sim_peer.h"
 
@@ -36,6 +37,7 @@ struct StandInOptions {
     // lands. The default is the layout of the simulator's own player lines.
     std::string say_layout = SIMULATOR_SAY_LAYOUT;
 };
+
 
 // The Msg bytes and TextStart that `layout` gives for one line.
 struct ChatLayout {
@@ -78,6 +80,14 @@ public:
     std::optional<std::string> join(const std::string& name, Millis now);
     std::optional<std::string> say(const std::string& name, const std::string& text, Millis now);
     std::optional<std::string> say_raw(std::uint8_t text_start, const std::string& msg, Millis now);
+    // NAME presses Shift+I (HOST_NAME: the host). When the add-on's buttons
+    // are shown on NAME's screen they are cleared there and the add-on is
+    // told (IS_BFN, SubT 2: BFN_USER_CLEAR); otherwise it is asked for them
+    // (SubT 3: BFN_REQUEST). Either carries NAME's connection as UCID.
+    std::optional<std::string> shift_i(const std::string& name, Millis now);
+    // The view and the pictures show NAME's screen (HOST_NAME: the host's)
+    // from now on, while NAME is there.
+    std::optional<std::string> view(const std::string& name, Millis now);
     void send_keepalive(Millis now);
     void set_car_info(bool on, Millis now);
     // Muted, nothing at all is sent (keep-alives, filler, replies, players'
@@ -99,7 +109,14 @@ public:
     const std::vector<std::string>& warnings() const { return warnings_; }
     // Everybody who has joined, by name.
     std::vector<std::string> player_names() const;
+    // Every connection's screen and the chat.
     const ScreenModel& screen() const { return screen_; }
+    // Whose screen the view and the pictures show: the one chosen with
+    // view while that player is there, else the first player's who joined
+    // on this link, else the host's. Its name (HOST_NAME for the host's)
+    // and its connection.
+    std::string viewed_name() const;
+    std::uint8_t viewed_connection() const;
     // Counts every change to what is shown (screen or status), for redraws.
     std::uint64_t changes() const { return changes_; }
 
@@ -116,6 +133,9 @@ private:
     void event(const std::string& line);
     void warn(const std::string& line);
     void answer_identification(const Bytes& packet);
+    // The connection NAME plays on: 0 for HOST_NAME, nothing for a name
+    // that has not joined.
+    std::optional<std::uint8_t> connection_of(const std::string& name) const;
     void keepalive_answered(Millis now);
     std::uint8_t car_info_size() const;
 
@@ -127,6 +147,7 @@ private:
     bool connected_ = false;
     bool ever_connected_ = false;
     bool lost_ = false;
+    std::optional<std::string> chosen_view_;  // by `view`, for this link
     std::uint64_t packets_in_ = 0;
     std::uint64_t packets_out_ = 0;
     Millis next_keepalive_ = 0;
