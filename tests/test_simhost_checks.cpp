@@ -123,6 +123,65 @@ TEST(StandIn, NoVersionReplyWithoutARequest) {
     EXPECT_TRUE(h.sent.empty());
 }
 
+struct AdminCase {
+    const char* why;
+    std::optional<std::string> admin;  // --admin
+    const char* admin_field;           // the identification's 16 Admin bytes, in hex
+    bool accepted;
+};
+
+// IS_ISI: Admin is 16 bytes at 12, zero-padded; a 16-character password
+// fills it with no zero byte. A refusal is the simulator's: no version
+// reply, the link closed.
+TEST(StandIn, RefusesAnIdentificationWithAnotherAdminPassword) {
+    const AdminCase cases[] = {
+        {"without --admin anything goes", std::nullopt, "77 72 6F 6E 67 00 00 00 00 00 00 00 00 00 00 00", true},
+        {"the same password", "right", "72 69 67 68 74 00 00 00 00 00 00 00 00 00 00 00", true},
+        {"another password", "right", "77 72 6F 6E 67 00 00 00 00 00 00 00 00 00 00 00", false},
+        {"no password at all", "right", "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", false},
+        {"one letter more", "right", "72 69 67 68 74 73 00 00 00 00 00 00 00 00 00 00", false},
+        {"capitals differ", "right", "52 49 47 48 54 00 00 00 00 00 00 00 00 00 00 00", false},
+        {"16 characters fill the field, no zero byte", "0123456789abcdef",
+         "30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 66", true},
+        {"the field holds one more than a 15-character password", "0123456789abcde",
+         "30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 66", false},
+        {"an empty --admin wants an empty field", "", "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", true},
+        {"an empty --admin refuses a password", "", "78 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", false},
+    };
+    for (const auto& c : cases) {
+        StandInOptions options;
+        options.admin_password = c.admin;
+        Harness h(options);
+        h.stand_in.connected(0);
+        // ReqI 1 asks for the version reply; IName "vistrelle" at 28.
+        const Bytes isi = padded(std::string("2C 01 01 00 00 00 20 00 00 21 E8 03 ") + c.admin_field +
+                                     " 76 69 73 74 72 65 6C 6C 65",
+                                 44);
+        h.stand_in.receive(isi, 500);
+        EXPECT_EQ(h.stand_in.is_connected(), c.accepted) << c.why;
+        EXPECT_EQ(h.stand_in.identification_refused(), !c.accepted) << c.why;
+        EXPECT_TRUE(h.stand_in.warnings().empty()) << c.why;
+        if (c.accepted) {
+            ASSERT_EQ(h.sent.size(), 1u) << c.why;
+            EXPECT_EQ(to_hex(h.sent[0]), to_hex(from_hex("14 02 01 00 30 2E 37 46 00 00 00 00 53 33 00 00 00 00 09 00")))
+                << c.why;
+            EXPECT_EQ(h.events.back(), "identified as \"vistrelle\", flags 32, prefix !, interval 1000 ms") << c.why;
+            continue;
+        }
+        EXPECT_TRUE(h.sent.empty()) << c.why << ": no version reply";
+        EXPECT_TRUE(h.stand_in.link_was_lost()) << c.why;
+        EXPECT_EQ(h.events, (std::vector<std::string>{
+                                "the add-on connected",
+                                "identified as \"vistrelle\", flags 32, prefix !, interval 1000 ms",
+                                "identification refused: the admin password is not the one given with --admin",
+                                "link lost at 0.500 s: the stand-in closed it without a version reply, as the "
+                                "simulator does"}))
+            << c.why;
+        h.stand_in.tick(30000);
+        EXPECT_TRUE(h.sent.empty()) << c.why << ": no keep-alive on a closed link";
+    }
+}
+
 TEST(StandIn, SendsKeepAlivesAndTimesTheAnswers) {
     Harness h;  // one every 30 s, answers due within 30 s
     h.stand_in.connected(1000);
@@ -476,6 +535,9 @@ TEST(Options, ReadsTheCommandLine) {
         {{"--snapshot", "100:"}, false, "bad: no file"},
         {{"--keepalive", "-1"}, false, "bad: negative seconds"},
         {{"--frobnicate"}, false, "bad: unknown option"},
+        {{"--admin", "0123456789abcdef"}, true, "16 characters fill the Admin field"},
+        {{"--admin", "0123456789abcdefg"}, false, "bad: 17 characters never arrive whole"},
+        {{"--admin"}, false, "bad: no password"},
     };
     for (const auto& c : cases) {
         const ParsedOptions parsed = parse_options(c.args, false);
@@ -522,6 +584,10 @@ TEST(Options, DefaultsFollowTheMode) {
     const ParsedOptions pinned = parse_options({"--run", "p", "--settings", "s", "--port", "4000"}, false);
     EXPECT_EQ(pinned.config.port, 4000);
     EXPECT_FALSE(pinned.config.view) << "not a terminal";
+
+    EXPECT_FALSE(plain.config.stand_in.admin_password.has_value()) << "any admin password is accepted";
+    const ParsedOptions admin = parse_options({"--admin", "s3cret"}, false);
+    EXPECT_EQ(admin.config.stand_in.admin_password, std::optional<std::string>("s3cret"));
 
     const ParsedOptions snap = parse_options({"--snapshot", "1500:a.svg"}, false);
     ASSERT_EQ(snap.config.snapshots.size(), 1u);

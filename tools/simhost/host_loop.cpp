@@ -149,7 +149,14 @@ void Host::accept_if_waiting() {
 
 void Host::read_link() {
     if (!stand_in_.is_connected()) return;
-    while (auto packet = peer_.next_packet(0)) stand_in_.receive(*packet, now());
+    while (auto packet = peer_.next_packet(0)) {
+        stand_in_.receive(*packet, now());
+        // A refused identification: the link is closed, nothing more is read.
+        if (!stand_in_.is_connected()) {
+            peer_.close();
+            return;
+        }
+    }
     const Bytes& rest = peer_.pending_bytes();
     if (!rest.empty() && rest[0] == 0) {
         stand_in_.unframeable(rest, now());
@@ -333,7 +340,10 @@ int Host::finish() {
     if (!scripted_) return 0;
 
     if (!stand_in_.was_connected() && failures_.empty()) failures_.push_back("the add-on never connected");
-    if (lost_early) failures_.push_back("the add-on lost the link before the script ended");
+    if (lost_early && stand_in_.identification_refused())
+        failures_.push_back("the identification was refused (wrong admin password) and the link closed");
+    else if (lost_early)
+        failures_.push_back("the add-on lost the link before the script ended");
     if (stand_in_.keepalives_waiting() > 0)
         failures_.push_back(std::to_string(stand_in_.keepalives_waiting()) + " keep-alive(s) not answered");
     for (const auto& warning : stand_in_.warnings()) failures_.push_back("warning: " + warning);

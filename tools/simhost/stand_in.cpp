@@ -131,7 +131,7 @@ void StandIn::receive(const Bytes& packet, Millis now) {
     if (screen_.apply(packet)) ++changes_;
     switch (packet[1]) {
     case TYPE_ISI:
-        answer_identification(packet);
+        answer_identification(packet, now);
         break;
     case TYPE_TINY:
         if (packet.size() >= 4 && packet[3] == TINY_NONE) keepalive_answered(now);
@@ -149,13 +149,21 @@ void StandIn::receive(const Bytes& packet, Millis now) {
 
 //  0 Size 44  1 Type 1  2 ReqI  3 Zero  4 UDPPort  6 Flags  8 InSimVer  9 Prefix
 // 10 Interval  12 Admin[16]  28 IName[16]
-void StandIn::answer_identification(const Bytes& packet) {
+void StandIn::answer_identification(const Bytes& packet, Millis now) {
     if (packet.size() < 44) return;
     const unsigned flags = packet[6] | packet[7] << 8;
     const unsigned interval = packet[10] | packet[11] << 8;
     std::string prefix = packet[9] >= 0x20 && packet[9] < 0x7F ? std::string(1, static_cast<char>(packet[9])) : "none";
     event("identified as \"" + plain_text(text_in(packet, 28, 44)) + "\", flags " + std::to_string(flags) +
           ", prefix " + prefix + ", interval " + std::to_string(interval) + " ms");
+    // Admin up to its first zero byte; a 16-character password fills the
+    // field and has none. The password itself is never written out.
+    if (options_.admin_password && text_in(packet, 12, 28) != *options_.admin_password) {
+        refused_ = true;
+        event("identification refused: the admin password is not the one given with --admin");
+        link_lost(now, "the stand-in closed it without a version reply, as the simulator does");
+        return;
+    }
     // Only a non-zero ReqI asks for the version reply.
     if (packet[2] == 0) return;
     const Bytes reply = sim_packets::ver(options_.version, options_.insim_version, packet[2]);

@@ -36,6 +36,11 @@ struct StandInOptions {
     // colour codes, {text} the typed text, and TextStart is where {text}
     // lands. The default is the layout of the simulator's own player lines.
     std::string say_layout = SIMULATOR_SAY_LAYOUT;
+    // The server's admin password: an identification whose Admin field
+    // (16 bytes, zero-padded) holds another one is refused as the simulator
+    // refuses it, the link closed without a version reply. None: anything
+    // is accepted.
+    std::optional<std::string> admin_password;
 };
 
 
@@ -100,6 +105,9 @@ public:
     bool is_connected() const { return connected_; }
     bool was_connected() const { return ever_connected_; }
     bool link_was_lost() const { return lost_; }
+    // The link was closed here because the identification carried another
+    // admin password than --admin's.
+    bool identification_refused() const { return refused_; }
     std::uint64_t packets_in() const { return packets_in_; }
     std::uint64_t packets_out() const { return packets_out_; }
     std::optional<Millis> last_keepalive_answer() const { return last_answer_; }
@@ -132,7 +140,7 @@ private:
     bool send(const Bytes& packet);
     void event(const std::string& line);
     void warn(const std::string& line);
-    void answer_identification(const Bytes& packet);
+    void answer_identification(const Bytes& packet, Millis now);
     // The connection NAME plays on: 0 for HOST_NAME, nothing for a name
     // that has not joined.
     std::optional<std::uint8_t> connection_of(const std::string& name) const;
@@ -147,6 +155,7 @@ private:
     bool connected_ = false;
     bool ever_connected_ = false;
     bool lost_ = false;
+    bool refused_ = false;
     std::optional<std::string> chosen_view_;  // by `view`, for this link
     std::uint64_t packets_in_ = 0;
     std::uint64_t packets_out_ = 0;
