@@ -322,7 +322,8 @@ TEST(StandIn, ShiftIClearsTheScreenThenAsksForTheButtonsBack) {
                             "Luis presses Shift+I: 2 buttons leave Luis's screen, the add-on is told (BFN_USER_CLEAR)",
                             "Luis presses Shift+I: no buttons on Luis's screen, the add-on is asked for them "
                             "(BFN_REQUEST)",
-                            "host presses Shift+I: 2 buttons leave host's screen, the add-on is told (BFN_USER_CLEAR)"}));
+                            "the host presses Shift+I: 2 buttons leave the host's screen, the add-on is told "
+                            "(BFN_USER_CLEAR)"}));
     EXPECT_TRUE(h.stand_in.warnings().empty()) << "a button for one connection is no warning";
 }
 
@@ -358,6 +359,7 @@ TEST(StandIn, TheViewShowsTheFirstPlayerUntilAnotherIsNamed) {
     EXPECT_EQ(h.stand_in.viewed_name(), "Ana") << "a refused view changes nothing";
     ASSERT_FALSE(h.stand_in.view(HOST_NAME, 0).has_value());
     EXPECT_EQ(h.stand_in.viewed_connection(), 0);
+    EXPECT_EQ(h.events.back(), "the view shows the host's screen");
     h.stand_in.view("Ana", 0);
     h.stand_in.link_lost(100, "the add-on closed the link");
     h.stand_in.connected(200);
@@ -556,7 +558,7 @@ TEST(Options, UsageEndsWithEveryCommandAndItsHelp) {
         "  shifti NAME           NAME presses Shift+I (host: the host)\n"
         "  view NAME             show NAME's screen here and in pictures (host: the host's)\n"
         "  wait MS               (scripts) go on MS milliseconds later\n"
-        "  snapshot FILE         write the screen as SVG (FILE.png: also a PNG)\n"
+        "  snapshot FILE         write the screen shown as SVG (FILE.png: also a PNG)\n"
         "  keepalive             send a keep-alive now\n"
         "  carinfo on|off        filler car-information packets every second\n"
         "  mute                  send nothing, keep-alives included; the link stays open\n"

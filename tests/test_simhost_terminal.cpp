@@ -231,7 +231,7 @@ TEST_F(PromptInTerminal, ShiftITwiceClearsThePanelAndBringsItBack) {
             if (rows[i].find("Demo Server") != std::string::npos) return true;
         return false;
     };
-    EXPECT_NE(term_.status_row().find(" | host's screen | "), std::string::npos) << term_.whole_screen();
+    EXPECT_NE(term_.status_row().find(" | the host's screen | "), std::string::npos) << term_.whole_screen();
     term_.type("join Mara");
     term_.keys("Enter");
     expect_note("Mara joins as connection 1");

@@ -39,7 +39,7 @@ inline constexpr CommandWord COMMAND_WORDS[] = {
     {"shifti", "NAME", "NAME presses Shift+I (host: the host)", false, NamesOffered::PlayersAndHost},
     {"view", "NAME", "show NAME's screen here and in pictures (host: the host's)", false, NamesOffered::PlayersAndHost},
     {"wait", "MS", "(scripts) go on MS milliseconds later", true, NamesOffered::None},
-    {"snapshot", "FILE", "write the screen as SVG (FILE.png: also a PNG)", false, NamesOffered::None},
+    {"snapshot", "FILE", "write the screen shown as SVG (FILE.png: also a PNG)", false, NamesOffered::None},
     {"keepalive", "", "send a keep-alive now", false, NamesOffered::None},
     {"carinfo", "on|off", "filler car-information packets every second", false, NamesOffered::None},
     // A link gone dark: the add-on gives up after its silence limit.

@@ -249,7 +249,7 @@ void Host::run_script() {
 }
 
 void Host::snapshot(const std::string& path) {
-    const std::string caption = "simhost, " + stand_in_.viewed_name() + "'s screen, " +
+    const std::string caption = "simhost, " + screen_of(stand_in_.viewed_name()) + ", " +
                                 std::to_string(since_connection()) + " ms after the connection";
     const std::string written = write_picture(stand_in_.screen(), stand_in_.viewed_connection(), caption, path);
     log(written);

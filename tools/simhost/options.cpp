@@ -16,7 +16,7 @@ const char* const OPTIONS =
     "  --run PROGRAM         start the add-on in a temporary directory ...\n"
     "  --settings FILE       ... with a copy of FILE pointed at the stand-in\n"
     "  --script FILE         run a timeline, then exit 0 only if all went well\n"
-    "  --snapshot MS:FILE    picture of the screen MS ms after the connection\n"
+    "  --snapshot MS:FILE    picture of the screen shown MS ms after the connection\n"
     "                        (and FILE.png beside it when rsvg-convert is installed)\n"
     "  --version TEXT        Version text of the version reply (default 0.7F)\n"
     "  --insim-version N     InSim version of the version reply (default 9)\n"

@@ -30,8 +30,6 @@ std::string seconds(Millis ms) {
 //  0 Size 8  1 Type 42  2 ReqI 0  3 SubT  4 UCID  5 ClickID 0  6 ClickMax 0  7 Inst 0
 Bytes shift_i_packet(std::uint8_t subt, std::uint8_t ucid) { return {8, TYPE_BFN, 0, subt, ucid, 0, 0, 0}; }
 
-std::string screen_of(const std::string& name) { return name + "'s screen"; }
-
 void replace_all(std::string& text, const std::string& what, const std::string& with) {
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
         text.replace(at, what.size(), with);
@@ -71,6 +69,10 @@ std::string name_without_colours(const std::string& name) {
     }
     return out;
 }
+
+std::string who_is(const std::string& name) { return name == HOST_NAME ? "the host" : name; }
+
+std::string screen_of(const std::string& name) { return who_is(name) + "'s screen"; }
 
 std::uint8_t user_type_of(const std::string& text) { return !text.empty() && text[0] == '!' ? 2 : 1; }
 
@@ -306,11 +308,11 @@ std::optional<std::string> StandIn::shift_i(const std::string& name, Millis /*no
     const std::size_t cleared = screen_.clear(*ucid);
     if (cleared > 0) {
         send(shift_i_packet(BFN_USER_CLEAR, *ucid));
-        event(name + " presses Shift+I: " + std::to_string(cleared) + (cleared == 1 ? " button leaves " : " buttons leave ") +
+        event(who_is(name) + " presses Shift+I: " + std::to_string(cleared) + (cleared == 1 ? " button leaves " : " buttons leave ") +
               screen_of(name) + ", the add-on is told (BFN_USER_CLEAR)");
     } else {
         send(shift_i_packet(BFN_REQUEST, *ucid));
-        event(name + " presses Shift+I: no buttons on " + screen_of(name) +
+        event(who_is(name) + " presses Shift+I: no buttons on " + screen_of(name) +
               ", the add-on is asked for them (BFN_REQUEST)");
     }
     return std::nullopt;

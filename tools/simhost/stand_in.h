@@ -56,6 +56,11 @@ ChatLayout lay_out_chat(const std::string& layout, const std::string& name, cons
 // escapes such as "^E" and an escaped caret "^^" included.
 std::string name_without_colours(const std::string& name);
 
+// NAME as the event lines and the status line write it: "the host" for
+// HOST_NAME; and "Mara's screen", "the host's screen".
+std::string who_is(const std::string& name);
+std::string screen_of(const std::string& name);
+
 // UserType of a chat line: 2 when the typed text begins with the command
 // prefix "!", 1 for an ordinary line.
 std::uint8_t user_type_of(const std::string& text);

@@ -195,7 +195,8 @@ std::string render_frame(const StandIn& stand_in, const StatusLine& status, Term
     std::string state = status.listening ? "waiting for the add-on"
                         : stand_in.is_connected() ? "connected"
                                                   : "link lost";
-    std::string line = " " + state + " | " + stand_in.viewed_name() + "'s screen | in " + std::to_string(stand_in.packets_in()) + " out " +
+    std::string line = " " + state + " | " + screen_of(stand_in.viewed_name()) + " | in " +
+                       std::to_string(stand_in.packets_in()) + " out " +
                        std::to_string(stand_in.packets_out()) + " | keep-alive ";
     line += stand_in.last_keepalive_answer() ? "answered in " + seconds_text(*stand_in.last_keepalive_answer())
                                              : std::string("-");
