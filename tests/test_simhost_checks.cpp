@@ -3,6 +3,7 @@
 // filler packets. The clock is handed in, so nothing here waits.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,9 @@ TEST(PacketChecks, AcceptsWhatTheAddOnShouldSend) {
         {"the keep-alive answer", from_hex("04 03 00 00")},
         {"the close request", from_hex("04 03 00 02")},
         {"the first welcome button", from_hex("10 2D 01 FF 32 00 10 00 85 00 0B 07 5E 31 20 00")},
+        {"the first welcome button for connection 1 alone (Shift+I)",
+         from_hex("10 2D 01 01 32 00 10 00 85 00 0B 07 5E 31 20 00")},
+        {"the first welcome button for the host alone", from_hex("10 2D 01 00 32 00 10 00 85 00 0B 07 5E 31 20 00")},
         {"a frame button: header alone", from_hex("0C 2D 01 FF 03 00 10 00 B2 37 0A 41")},
         {"the legend", from_hex("18 2D 01 FF 02 00 10 00 B2 78 0A 05 5E 33 95 20 95 20 95 20 5E 32 95 00")},
         {"four characters and no zero byte", from_hex("10 2D 01 FF 0C 00 20 00 01 02 03 04 77 78 79 7A")},
@@ -85,14 +89,17 @@ TEST(PacketChecks, AcceptsWhatTheAddOnShouldSend) {
     }
 }
 
-// A stand-in whose packets land in `sent`.
+// A stand-in whose packets land in `sent` and its event lines in `events`.
 struct Harness {
     explicit Harness(StandInOptions options = {})
         : stand_in(options, [this](const Bytes& p) {
               sent.push_back(p);
               return true;
-          }) {}
+          }) {
+        stand_in.on_event = [this](const std::string& line) { events.push_back(line); };
+    }
     std::vector<Bytes> sent;
+    std::vector<std::string> events;
     StandIn stand_in;
 };
 
@@ -114,6 +121,65 @@ TEST(StandIn, NoVersionReplyWithoutARequest) {
     h.stand_in.connected(0);
     h.stand_in.receive(padded("2C 01 00 00 00 00 20 00 00 21 E8 03", 44), 5);
     EXPECT_TRUE(h.sent.empty());
+}
+
+struct AdminCase {
+    const char* why;
+    std::optional<std::string> admin;  // --admin
+    const char* admin_field;           // the identification's 16 Admin bytes, in hex
+    bool accepted;
+};
+
+// IS_ISI: Admin is 16 bytes at 12, zero-padded; a 16-character password
+// fills it with no zero byte. A refusal is the simulator's: no version
+// reply, the link closed.
+TEST(StandIn, RefusesAnIdentificationWithAnotherAdminPassword) {
+    const AdminCase cases[] = {
+        {"without --admin anything goes", std::nullopt, "77 72 6F 6E 67 00 00 00 00 00 00 00 00 00 00 00", true},
+        {"the same password", "right", "72 69 67 68 74 00 00 00 00 00 00 00 00 00 00 00", true},
+        {"another password", "right", "77 72 6F 6E 67 00 00 00 00 00 00 00 00 00 00 00", false},
+        {"no password at all", "right", "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", false},
+        {"one letter more", "right", "72 69 67 68 74 73 00 00 00 00 00 00 00 00 00 00", false},
+        {"capitals differ", "right", "52 49 47 48 54 00 00 00 00 00 00 00 00 00 00 00", false},
+        {"16 characters fill the field, no zero byte", "0123456789abcdef",
+         "30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 66", true},
+        {"the field holds one more than a 15-character password", "0123456789abcde",
+         "30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 66", false},
+        {"an empty --admin wants an empty field", "", "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", true},
+        {"an empty --admin refuses a password", "", "78 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", false},
+    };
+    for (const auto& c : cases) {
+        StandInOptions options;
+        options.admin_password = c.admin;
+        Harness h(options);
+        h.stand_in.connected(0);
+        // ReqI 1 asks for the version reply; IName "vistrelle" at 28.
+        const Bytes isi = padded(std::string("2C 01 01 00 00 00 20 00 00 21 E8 03 ") + c.admin_field +
+                                     " 76 69 73 74 72 65 6C 6C 65",
+                                 44);
+        h.stand_in.receive(isi, 500);
+        EXPECT_EQ(h.stand_in.is_connected(), c.accepted) << c.why;
+        EXPECT_EQ(h.stand_in.identification_refused(), !c.accepted) << c.why;
+        EXPECT_TRUE(h.stand_in.warnings().empty()) << c.why;
+        if (c.accepted) {
+            ASSERT_EQ(h.sent.size(), 1u) << c.why;
+            EXPECT_EQ(to_hex(h.sent[0]), to_hex(from_hex("14 02 01 00 30 2E 37 46 00 00 00 00 53 33 00 00 00 00 09 00")))
+                << c.why;
+            EXPECT_EQ(h.events.back(), "identified as \"vistrelle\", flags 32, prefix !, interval 1000 ms") << c.why;
+            continue;
+        }
+        EXPECT_TRUE(h.sent.empty()) << c.why << ": no version reply";
+        EXPECT_TRUE(h.stand_in.link_was_lost()) << c.why;
+        EXPECT_EQ(h.events, (std::vector<std::string>{
+                                "the add-on connected",
+                                "identified as \"vistrelle\", flags 32, prefix !, interval 1000 ms",
+                                "identification refused: the admin password is not the one given with --admin",
+                                "link lost at 0.500 s: the stand-in closed it without a version reply, as the "
+                                "simulator does"}))
+            << c.why;
+        h.stand_in.tick(30000);
+        EXPECT_TRUE(h.sent.empty()) << c.why << ": no keep-alive on a closed link";
+    }
 }
 
 TEST(StandIn, SendsKeepAlivesAndTimesTheAnswers) {
@@ -220,6 +286,88 @@ TEST(StandIn, PlayerActionsThatCannotBeDone) {
     EXPECT_EQ(h.sent.size(), 1u);
 }
 
+// Luis (connection 1) and Mara (2) have the welcome button; the host's
+// screen has it too, sent to 255.
+TEST(StandIn, ShiftIClearsTheScreenThenAsksForTheButtonsBack) {
+    Harness h;
+    h.stand_in.connected(0);
+    ASSERT_FALSE(h.stand_in.join("Luis", 10).has_value());
+    ASSERT_FALSE(h.stand_in.join("Mara", 20).has_value());
+    h.stand_in.receive(from_hex("10 2D 01 FF 32 00 10 00 85 00 0B 07 5E 31 20 00"), 30);
+    h.stand_in.receive(from_hex("0C 2D 01 FF 33 00 10 00 44 00 41 0F"), 30);
+    h.sent.clear();
+    h.events.clear();
+
+    ASSERT_FALSE(h.stand_in.shift_i("Luis", 40).has_value());
+    ASSERT_EQ(h.sent.size(), 1u);
+    EXPECT_EQ(to_hex(h.sent[0]), to_hex(from_hex("08 2A 00 02 01 00 00 00"))) << "BFN_USER_CLEAR for connection 1";
+    EXPECT_TRUE(h.stand_in.screen().buttons(1).empty());
+    EXPECT_EQ(h.stand_in.screen().buttons(2).size(), 2u) << "Mara keeps hers";
+    EXPECT_EQ(h.stand_in.screen().buttons(0).size(), 2u) << "and the host his";
+
+    ASSERT_FALSE(h.stand_in.shift_i("Luis", 50).has_value());
+    ASSERT_EQ(h.sent.size(), 2u);
+    EXPECT_EQ(to_hex(h.sent[1]), to_hex(from_hex("08 2A 00 03 01 00 00 00"))) << "BFN_REQUEST for connection 1";
+    // The add-on's answer, for Luis alone.
+    h.stand_in.receive(from_hex("10 2D 01 01 32 00 10 00 85 00 0B 07 5E 31 20 00"), 60);
+    EXPECT_EQ(h.stand_in.screen().buttons(1).size(), 1u);
+    EXPECT_EQ(h.stand_in.screen().buttons(2).size(), 2u);
+
+    ASSERT_FALSE(h.stand_in.shift_i(HOST_NAME, 70).has_value());
+    ASSERT_EQ(h.sent.size(), 3u);
+    EXPECT_EQ(to_hex(h.sent[2]), to_hex(from_hex("08 2A 00 02 00 00 00 00"))) << "the host's own: UCID 0";
+    EXPECT_TRUE(h.stand_in.screen().buttons(0).empty());
+
+    EXPECT_EQ(h.events, (std::vector<std::string>{
+                            "Luis presses Shift+I: 2 buttons leave Luis's screen, the add-on is told (BFN_USER_CLEAR)",
+                            "Luis presses Shift+I: no buttons on Luis's screen, the add-on is asked for them "
+                            "(BFN_REQUEST)",
+                            "the host presses Shift+I: 2 buttons leave the host's screen, the add-on is told "
+                            "(BFN_USER_CLEAR)"}));
+    EXPECT_TRUE(h.stand_in.warnings().empty()) << "a button for one connection is no warning";
+}
+
+TEST(StandIn, ShiftIAndViewThatCannotBeDone) {
+    Harness h;
+    EXPECT_EQ(h.stand_in.shift_i(HOST_NAME, 0), "no add-on connected");
+    h.stand_in.connected(0);
+    EXPECT_EQ(h.stand_in.shift_i("Nobody", 0), "no player Nobody (join first, or host)");
+    EXPECT_EQ(h.stand_in.view("Nobody", 0), "no player Nobody (join first, or host)");
+    EXPECT_EQ(h.stand_in.join(HOST_NAME, 0), "host names the host's own screen (view, shifti): choose another name");
+    ASSERT_FALSE(h.stand_in.join("Mara", 0).has_value());
+    h.stand_in.set_muted(true, 0);
+    EXPECT_EQ(h.stand_in.shift_i("Mara", 0), "muted: nothing is sent (unmute first)");
+    EXPECT_EQ(h.sent.size(), 1u) << "the join alone";
+}
+
+// Whose screen is shown: the host's until somebody joins, then the first
+// player's, then the one named, until a new link takes the players away.
+TEST(StandIn, TheViewShowsTheFirstPlayerUntilAnotherIsNamed) {
+    Harness h;
+    h.stand_in.connected(0);
+    EXPECT_EQ(h.stand_in.viewed_name(), "host");
+    EXPECT_EQ(h.stand_in.viewed_connection(), 0);
+    h.stand_in.join("Luis", 0);
+    h.stand_in.join("Ana", 0);
+    EXPECT_EQ(h.stand_in.viewed_name(), "Luis") << "the first who joined, not the first by name";
+    EXPECT_EQ(h.stand_in.viewed_connection(), 1);
+    ASSERT_FALSE(h.stand_in.view("Ana", 0).has_value());
+    EXPECT_EQ(h.stand_in.viewed_name(), "Ana");
+    EXPECT_EQ(h.stand_in.viewed_connection(), 2);
+    EXPECT_EQ(h.events.back(), "the view shows Ana's screen");
+    EXPECT_TRUE(h.stand_in.view("Nobody", 0).has_value());
+    EXPECT_EQ(h.stand_in.viewed_name(), "Ana") << "a refused view changes nothing";
+    ASSERT_FALSE(h.stand_in.view(HOST_NAME, 0).has_value());
+    EXPECT_EQ(h.stand_in.viewed_connection(), 0);
+    EXPECT_EQ(h.events.back(), "the view shows the host's screen");
+    h.stand_in.view("Ana", 0);
+    h.stand_in.link_lost(100, "the add-on closed the link");
+    h.stand_in.connected(200);
+    EXPECT_EQ(h.stand_in.viewed_name(), "host") << "a new link starts without players";
+    h.stand_in.join("Mara", 300);
+    EXPECT_EQ(h.stand_in.viewed_name(), "Mara");
+}
+
 TEST(StandIn, RawChatLinesGoOutExactly) {
     Harness h;
     h.stand_in.connected(0);
@@ -300,6 +448,12 @@ TEST(Commands, ParsesEachLine) {
         {"sayraw 0 hex:5E4C216C757A", true, Command::Kind::SayRaw, "hex bytes"},
         {"wait 1500", true, Command::Kind::Wait, "milliseconds"},
         {"snapshot out.svg", true, Command::Kind::Snapshot, "a file"},
+        {"shifti Luis", true, Command::Kind::ShiftI, "a name"},
+        {"shifti", false, Command::Kind::ShiftI, "bad: no name"},
+        {"shifti Luis Mara", false, Command::Kind::ShiftI, "bad: two names"},
+        {"view Mara", true, Command::Kind::View, "a name"},
+        {"view host", true, Command::Kind::View, "the host's own screen"},
+        {"view", false, Command::Kind::View, "bad: no name"},
         {"keepalive", true, Command::Kind::Keepalive, "no argument"},
         {"carinfo on", true, Command::Kind::CarInfo, "on or off"},
         {"mute", true, Command::Kind::Mute, "no argument"},
@@ -324,6 +478,8 @@ TEST(Commands, ParsesEachLine) {
         }
     }
     EXPECT_EQ(parse_command("say Mara  two  spaces").command->text, " two  spaces");
+    EXPECT_EQ(parse_command("shifti Luis").command->name, "Luis");
+    EXPECT_EQ(parse_command("view Mara").command->name, "Mara");
     EXPECT_EQ(parse_command("sayraw 2 ^L\\x95\\\\").command->text, "^L\x95\\");
     EXPECT_EQ(parse_command("sayraw 0 hex:5E 4C 21").command->text, "^L!");
     EXPECT_FALSE(parse_command("  # a comment").command.has_value());
@@ -334,8 +490,8 @@ TEST(Commands, ParsesEachLine) {
 // error of a command the stand-in does not know.
 TEST(Commands, HelpListsThePromptsCommandsOnOneLine) {
     const std::string line =
-        "join NAME | say NAME TEXT | sayraw START BYTES | snapshot FILE | keepalive | carinfo on|off | mute | unmute | "
-        "quit";
+        "join NAME | say NAME TEXT | sayraw START BYTES | shifti NAME | view NAME | snapshot FILE | keepalive | "
+        "carinfo on|off | mute | unmute | quit";
     EXPECT_EQ(COMMAND_HELP, line) << "wait is for scripts only, and help does not list itself";
     EXPECT_EQ(parse_command("dance").error, "unknown command \"dance\" (" + line + ")");
 }
@@ -381,6 +537,9 @@ TEST(Options, ReadsTheCommandLine) {
         {{"--snapshot", "100:"}, false, "bad: no file"},
         {{"--keepalive", "-1"}, false, "bad: negative seconds"},
         {{"--frobnicate"}, false, "bad: unknown option"},
+        {{"--admin", "0123456789abcdef"}, true, "16 characters fill the Admin field"},
+        {{"--admin", "0123456789abcdefg"}, false, "bad: 17 characters never arrive whole"},
+        {{"--admin"}, false, "bad: no password"},
     };
     for (const auto& c : cases) {
         const ParsedOptions parsed = parse_options(c.args, false);
@@ -396,8 +555,10 @@ TEST(Options, UsageEndsWithEveryCommandAndItsHelp) {
         "  join NAME             a new connection with player name NAME\n"
         "  say NAME TEXT         NAME types TEXT in chat (the rest of the line)\n"
         "  sayraw START BYTES    TextStart START, Msg exactly BYTES (\\xNN, or hex:5E4C)\n"
+        "  shifti NAME           NAME presses Shift+I (host: the host)\n"
+        "  view NAME             show NAME's screen here and in pictures (host: the host's)\n"
         "  wait MS               (scripts) go on MS milliseconds later\n"
-        "  snapshot FILE         write the screen as SVG (FILE.png: also a PNG)\n"
+        "  snapshot FILE         write the screen shown as SVG (FILE.png: also a PNG)\n"
         "  keepalive             send a keep-alive now\n"
         "  carinfo on|off        filler car-information packets every second\n"
         "  mute                  send nothing, keep-alives included; the link stays open\n"
@@ -425,6 +586,10 @@ TEST(Options, DefaultsFollowTheMode) {
     const ParsedOptions pinned = parse_options({"--run", "p", "--settings", "s", "--port", "4000"}, false);
     EXPECT_EQ(pinned.config.port, 4000);
     EXPECT_FALSE(pinned.config.view) << "not a terminal";
+
+    EXPECT_FALSE(plain.config.stand_in.admin_password.has_value()) << "any admin password is accepted";
+    const ParsedOptions admin = parse_options({"--admin", "s3cret"}, false);
+    EXPECT_EQ(admin.config.stand_in.admin_password, std::optional<std::string>("s3cret"));
 
     const ParsedOptions snap = parse_options({"--snapshot", "1500:a.svg"}, false);
     ASSERT_EQ(snap.config.snapshots.size(), 1u);

@@ -97,12 +97,19 @@ TEST(PromptCompletion, CommandWordsThenJoinedNames) {
         {"two commands: as far as they agree", "sa", "y", {"say", "sayraw"}},
         {"say already whole, sayraw still possible", "say", "", {"say", "sayraw"}},
         {"nothing typed: every command", "", "", {"carinfo", "help", "join", "keepalive", "mute", "quit", "say",
-                                                  "sayraw", "snapshot", "unmute"}},
+                                                  "sayraw", "shifti", "snapshot", "unmute", "view"}},
+        {"four commands start with s", "s", "", {"say", "sayraw", "shifti", "snapshot"}},
+        {"shifti", "sh", "ifti ", {}},
         {"no command starts so", "x", "", {}},
         {"one name after say", "say T", "om ", {}},
         {"two names", "say Ma", "r", {"Mara", "Marek"}},
         {"a name after say's blank", "say ", "", {"Mara", "Marek", "Tom"}},
         {"the chat text is not completed", "say Mara T", "", {}},
+        {"a name after shifti", "shifti T", "om ", {}},
+        {"the host's own screen after view", "view h", "ost ", {}},
+        {"every name and the host after shifti", "shifti ", "", {"Mara", "Marek", "Tom", "host"}},
+        {"nothing after view's name", "view Tom x", "", {}},
+        {"say takes no host", "say h", "", {}},
         {"join takes a new name", "join M", "", {}},
         {"wait is for scripts only", "wa", "", {}},
     };
@@ -118,7 +125,8 @@ TEST(PromptCompletion, CommandWordsThenJoinedNames) {
 TEST(PromptCompletion, OffersExactlyTheCommandsThePromptRuns) {
     const std::vector<std::string> typed = {"carinfo on", "help",        "join Mara",      "keepalive",
                                             "mute",       "quit",        "say Mara hi",    "sayraw 2 ^8!fb",
-                                            "snapshot screen.svg",       "unmute"};
+                                            "shifti Mara", "snapshot screen.svg",          "unmute",
+                                            "view host"};
     std::vector<std::string> words;
     for (const auto& line : typed) {
         EXPECT_EQ(parse_command(line).error, "") << line;

@@ -7,11 +7,16 @@
 // light's chat line are written in the simulator's code pages (Greek,
 // Japanese, Polish, Cyrillic): the picture shows their characters. And the
 // UTF-8 example, converted by vistrelle-check, shows its texts as written.
+// Each player has a screen of its own: Luis's Shift+I clears his panel while
+// Mara keeps hers, and his second brings it back from the add-on. And the
+// stand-in given an admin password refuses the add-on with another one,
+// which says why.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 #include "temp_dir.h"
@@ -42,13 +47,14 @@ std::string coloured(const char* hex, const std::string& text) {
 // Runs the stand-in on `dir`'s settings.txt and run.script with the add-on
 // and returns its exit status, or nothing when it did not end within the
 // script's `script_ms` and the start-up allowance.
-std::optional<int> run_simhost_script(const TempDir& dir, int script_ms) {
+std::optional<int> run_simhost_script(const TempDir& dir, int script_ms, const std::vector<std::string>& extra = {}) {
     const char* bin = std::getenv("VISTRELLE_BIN");
     ChildProcess simhost;
-    if (!simhost.start({SIMHOST_BIN, "--no-view", "--port", "0", "--run",
-                        bin != nullptr && *bin != '\0' ? bin : VISTRELLE_DEFAULT_BIN, "--settings",
-                        dir.file("settings.txt"), "--script", dir.file("run.script")},
-                       dir.path(), dir.file("out.txt"), dir.file("err.txt"))) {
+    std::vector<std::string> argv = {SIMHOST_BIN, "--no-view", "--port", "0", "--run",
+                                     bin != nullptr && *bin != '\0' ? bin : VISTRELLE_DEFAULT_BIN, "--settings",
+                                     dir.file("settings.txt"), "--script", dir.file("run.script")};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    if (!simhost.start(argv, dir.path(), dir.file("out.txt"), dir.file("err.txt"))) {
         ADD_FAILURE() << "the stand-in could not be started";
         return std::nullopt;
     }
@@ -165,6 +171,106 @@ TEST(SimhostRun, ConvertedExampleShowsItsTextsAsWritten) {
         "\xC2\xA1Vamos!",                                                  // panel text a
     };
     for (const char* text : written) EXPECT_NE(svg.find(text), std::string::npos) << text << " not in:\n" << svg;
+}
+
+// Luis and Mara join: the add-on sends its welcome panel (ClickIDs 50 to 61)
+// to everybody. Luis's Shift+I clears it from his screen alone; his second
+// asks for it back, and the add-on sends it to him alone.
+TEST(SimhostRun, ShiftIClearsOnePlayersPanelAndBringsItBack) {
+    TempDir dir;
+    dir.write("settings.txt", settings_file(1, {{2, "example.invalid"}, {30, "^1Test ^7Track"}}));
+    dir.write("run.script", "wait 300\njoin Luis\nwait 100\njoin Mara\nwait 700\nshifti Luis\nwait 300\n"
+                            "view Luis\nsnapshot " + dir.file("luis-cleared.svg") + "\nview Mara\nsnapshot " +
+                                dir.file("mara.svg") + "\nshifti Luis\nwait 700\nview Luis\nsnapshot " +
+                                dir.file("luis-back.svg") + "\nquit\n");
+    const auto status = run_simhost_script(dir, 2100);
+    ASSERT_TRUE(status.has_value());
+    const std::string out = dir.read("out.txt");
+    EXPECT_EQ(*status, 0) << "buttons for one connection are no warning\n" << out << dir.read("err.txt");
+    EXPECT_NE(out.find("] Luis presses Shift+I: 12 buttons leave Luis's screen, the add-on is told "
+                       "(BFN_USER_CLEAR)\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("] Luis presses Shift+I: no buttons on Luis's screen, the add-on is asked for them "
+                       "(BFN_REQUEST)\n"),
+              std::string::npos)
+        << out;
+
+    const std::string cleared = dir.read("luis-cleared.svg");
+    const std::string mara = dir.read("mara.svg");
+    const std::string back = dir.read("luis-back.svg");
+    ASSERT_FALSE(cleared.empty() || mara.empty() || back.empty()) << out;
+    EXPECT_NE(cleared.find(">simhost, Luis's screen, "), std::string::npos) << cleared;
+    EXPECT_NE(mara.find(">simhost, Mara's screen, "), std::string::npos) << mara;
+    EXPECT_NE(back.find(">simhost, Luis's screen, "), std::string::npos) << back;
+    EXPECT_EQ(cleared.find("<g class=\"button\""), std::string::npos) << "Luis's screen holds no button\n" << cleared;
+    // The panel on Mara's screen, where the add-on puts it.
+    EXPECT_NE(button_in(mara, 50).find(rect(133, 0, 11, 7)), std::string::npos) << mara;
+    EXPECT_NE(button_in(mara, 54).find(rect(69, 1, 63, 13)), std::string::npos) << mara;
+    EXPECT_NE(button_in(mara, 54).find(coloured("#ff3b30", "Test ") + coloured("#ffffff", "Track")),
+              std::string::npos)
+        << mara;
+    EXPECT_NE(button_in(mara, 61).find(rect(134, 1, 9, 5)), std::string::npos) << mara;
+    // Luis's panel back, drawn as Mara's: the same twelve buttons.
+    for (int id = 50; id <= 61; ++id) {
+        EXPECT_NE(button_in(mara, id), "") << "Mara keeps button " << id;
+        EXPECT_EQ(button_in(back, id), button_in(mara, id)) << "button " << id << " back on Luis's screen";
+    }
+    EXPECT_FALSE(dir.read("luis-back.png").empty()) << "the picture as a PNG too";
+}
+
+// The stand-in with the server's admin password (--admin): the real add-on
+// with another in its settings file (line 8) is refused as the simulator
+// refuses it, names the likely causes and ends; with the same one it links.
+TEST(SimhostRun, AWrongAdminPasswordIsRefusedAndTheAddOnSaysWhy) {
+    TempDir dir;
+    dir.write("run.script", "wait 2000\nquit\n");
+    ChildProcess simhost;
+    ASSERT_TRUE(simhost.start({SIMHOST_BIN, "--no-view", "--port", "0", "--admin", "right", "--script",
+                               dir.file("run.script")},
+                              dir.path(), dir.file("out.txt"), dir.file("err.txt")));
+    const std::string mark = "listening on 127.0.0.1:";
+    int port = 0;
+    ASSERT_TRUE(await_true(
+        [&] {
+            const std::string out = dir.read("out.txt");
+            const std::size_t at = out.find(mark);
+            if (at == std::string::npos || out.find('\n', at) == std::string::npos) return false;
+            port = std::atoi(out.c_str() + at + mark.size());
+            return port > 0;
+        },
+        "the stand-in's port", startup_timeout_ms()))
+        << dir.read("out.txt") << dir.read("err.txt");
+
+    AddonRun addon;
+    ASSERT_TRUE(addon.start(settings_file(static_cast<std::uint16_t>(port), {{8, "wrong"}})));
+    const auto addon_status = await_exit(addon.addon, "the refused add-on's exit");
+    ASSERT_TRUE(addon_status.has_value());
+    EXPECT_EQ(*addon_status, 255) << addon.out() << addon.err();
+    const std::vector<std::string> err = lines_of(addon.err());
+    ASSERT_GE(err.size(), 2u) << addon.err();
+    EXPECT_EQ(err[err.size() - 2],
+              "*The simulator closed the link before answering: the usual causes are a wrong admin password (line 8 "
+              "of the settings file) and a port that is not this server's InSim port (line 5)");
+    EXPECT_EQ(err.back(), "*Failed to connect to Live For Speed");
+    EXPECT_EQ(addon.out().find("*Connected to LFS version"), std::string::npos) << addon.out();
+
+    const auto status = await_exit(simhost, "the stand-in's exit after the refusal");
+    ASSERT_TRUE(status.has_value());
+    const std::string out = dir.read("out.txt");
+    EXPECT_EQ(*status, 1) << out;
+    EXPECT_NE(out.find("] identification refused: the admin password is not the one given with --admin\n"),
+              std::string::npos)
+        << out;
+
+    // The same password: the add-on links and the script passes.
+    TempDir right;
+    right.write("settings.txt", settings_file(1, {{2, "example.invalid"}, {8, "right"}}));
+    right.write("run.script", "wait 500\nquit\n");
+    const auto linked = run_simhost_script(right, 500, {"--admin", "right"});
+    ASSERT_TRUE(linked.has_value());
+    EXPECT_EQ(*linked, 0) << right.read("out.txt");
+    EXPECT_NE(right.read("out.txt").find("*Connected to LFS version: 0.7F"), std::string::npos) << right.read("out.txt");
 }
 
 }  // namespace

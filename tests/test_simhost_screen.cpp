@@ -2,6 +2,7 @@
 // codes. Packets are written as hex from the layouts.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <ostream>
 #include <string>
@@ -77,13 +78,15 @@ TEST(ScreenModel, FollowsButtonsDeletionsAndChatLines) {
         {"both style bits: dark wins", {from_hex("0C 2D 01 FF 0D 00 30 00 01 02 03 04")},
          {{13, {1, 2, 3, 4, ButtonLook::Dark, ""}}}, {}},
     };
+    // Every button here goes to UCID 255, so the host's screen shows it.
     for (const auto& c : cases) {
         ScreenModel screen;
         for (const auto& packet : c.packets) screen.apply(packet);
-        ASSERT_EQ(screen.buttons().size(), c.buttons.size()) << c.why;
+        const auto& buttons = screen.buttons(ScreenModel::HOST);
+        ASSERT_EQ(buttons.size(), c.buttons.size()) << c.why;
         for (const auto& [id, want] : c.buttons) {
-            auto it = screen.buttons().find(static_cast<std::uint8_t>(id));
-            ASSERT_NE(it, screen.buttons().end()) << c.why << ": ClickID " << id;
+            auto it = buttons.find(static_cast<std::uint8_t>(id));
+            ASSERT_NE(it, buttons.end()) << c.why << ": ClickID " << id;
             const ShownButton& got = it->second;
             EXPECT_EQ(got.left, want.left) << c.why;
             EXPECT_EQ(got.top, want.top) << c.why;
@@ -114,8 +117,98 @@ TEST(ScreenModel, DrawsHigherClickIdsOnTop) {
     screen.apply(from_hex("0C 2D 01 FF 05 00 20 00 B3 38 08 3F"));
     screen.apply(from_hex("0C 2D 01 FF 03 00 10 00 B2 37 0A 41"));
     std::vector<int> order;
-    for (const ShownButton* button : screen.drawing_order()) order.push_back(button->click_id);
+    for (const ShownButton* button : screen.drawing_order(ScreenModel::HOST)) order.push_back(button->click_id);
     EXPECT_EQ(order, (std::vector<int>{3, 5, 10}));
+}
+
+// Each connection's screen, as ClickID and text of every button on it.
+using Screens = std::map<int, std::map<int, std::string>>;
+
+Screens screens_of(const ScreenModel& screen, std::initializer_list<int> connections) {
+    Screens shown;
+    for (int ucid : connections) {
+        auto& buttons = shown[ucid];
+        for (const auto& [id, button] : screen.buttons(static_cast<std::uint8_t>(ucid))) buttons[id] = button.text;
+    }
+    return shown;
+}
+
+struct ConnectionCase {
+    const char* why;
+    std::vector<Bytes> packets;
+    Screens shown;  // the screens of the host (0) and of connections 1 and 2
+};
+
+// The simulator keeps buttons per connection: a button or a deletion for
+// UCID U reaches U's screen alone, one for 255 every screen, the host's too.
+TEST(ScreenModel, KeepsEachConnectionsButtonsOnItsOwnScreen) {
+    // Welcome button 50, "^1 " for everybody, "^2 " for one connection.
+    const Bytes to_all = from_hex("10 2D 01 FF 32 00 10 00 85 00 0B 07 5E 31 20 00");
+    const Bytes to_1 = from_hex("10 2D 01 01 32 00 10 00 85 00 0B 07 5E 32 20 00");
+    const Bytes to_host = from_hex("10 2D 01 00 32 00 10 00 85 00 0B 07 5E 32 20 00");
+    const Bytes to_7 = from_hex("10 2D 01 07 32 00 10 00 85 00 0B 07 5E 32 20 00");
+    const Bytes frame_to_2 = from_hex("0C 2D 01 02 03 00 10 00 B2 37 0A 41");
+    const Bytes delete_for_1 = from_hex("08 2A 01 00 01 32 00 00");
+    const Bytes delete_for_host = from_hex("08 2A 01 00 00 32 00 00");
+    const Bytes delete_for_all = from_hex("08 2A 01 00 FF 32 00 00");
+    const Bytes delete_for_7 = from_hex("08 2A 01 00 07 32 00 00");
+
+    const ConnectionCase cases[] = {
+        {"255 reaches every screen, the host's included", {to_all},
+         {{0, {{50, "^1 "}}}, {1, {{50, "^1 "}}}, {2, {{50, "^1 "}}}}},
+        {"a button for connection 1 shows on its screen alone", {to_1}, {{0, {}}, {1, {{50, "^2 "}}}, {2, {}}}},
+        {"a button for the host shows on the host's screen alone", {to_host}, {{0, {{50, "^2 "}}}, {1, {}}, {2, {}}}},
+        {"a button for a connection without a screen shows nowhere", {to_7}, {{0, {}}, {1, {}}, {2, {}}}},
+        {"two connections, a button each", {to_1, frame_to_2}, {{0, {}}, {1, {{50, "^2 "}}}, {2, {{3, ""}}}}},
+        {"a button for one connection replaces its ClickID there alone", {to_all, to_1},
+         {{0, {{50, "^1 "}}}, {1, {{50, "^2 "}}}, {2, {{50, "^1 "}}}}},
+        {"a button for everybody replaces the one sent to one connection", {to_1, to_all},
+         {{0, {{50, "^1 "}}}, {1, {{50, "^1 "}}}, {2, {{50, "^1 "}}}}},
+        {"a deletion for connection 1 leaves the others' button", {to_all, delete_for_1},
+         {{0, {{50, "^1 "}}}, {1, {}}, {2, {{50, "^1 "}}}}},
+        {"a deletion for the host leaves the players' button", {to_all, delete_for_host},
+         {{0, {}}, {1, {{50, "^1 "}}}, {2, {{50, "^1 "}}}}},
+        {"a deletion for everybody empties every screen", {to_all, delete_for_all}, {{0, {}}, {1, {}}, {2, {}}}},
+        {"a deletion for everybody also takes a button sent to one", {to_1, delete_for_all},
+         {{0, {}}, {1, {}}, {2, {}}}},
+        {"a deletion for a connection without a screen changes nothing", {to_all, delete_for_7},
+         {{0, {{50, "^1 "}}}, {1, {{50, "^1 "}}}, {2, {{50, "^1 "}}}}},
+    };
+    for (const auto& c : cases) {
+        ScreenModel screen;
+        screen.add_screen(1);
+        screen.add_screen(2);
+        for (const auto& packet : c.packets) screen.apply(packet);
+        EXPECT_EQ(screens_of(screen, {0, 1, 2}), c.shown) << c.why;
+    }
+}
+
+TEST(ScreenModel, ShiftIClearsOneScreenAndLaterButtonsShowThereAgain) {
+    ScreenModel screen;
+    screen.add_screen(1);
+    screen.add_screen(2);
+    EXPECT_TRUE(screen.apply(from_hex("10 2D 01 FF 32 00 10 00 85 00 0B 07 5E 31 20 00")));
+    EXPECT_TRUE(screen.apply(from_hex("0C 2D 01 01 03 00 10 00 B2 37 0A 41")));
+    EXPECT_EQ(screen.clear(1), 2u) << "the button for everybody and the one for connection 1";
+    EXPECT_EQ(screens_of(screen, {0, 1, 2}), (Screens{{0, {{50, "^1 "}}}, {1, {}}, {2, {{50, "^1 "}}}}));
+    EXPECT_EQ(screen.clear(1), 0u) << "nothing left to clear";
+    EXPECT_EQ(screen.clear(9), 0u) << "no such screen";
+    EXPECT_TRUE(screen.apply(from_hex("10 2D 01 01 32 00 10 00 85 00 0B 07 5E 32 20 00")));
+    EXPECT_EQ(screens_of(screen, {0, 1, 2}), (Screens{{0, {{50, "^1 "}}}, {1, {{50, "^2 "}}}, {2, {{50, "^1 "}}}}));
+    EXPECT_FALSE(screen.apply(from_hex("10 2D 01 07 32 00 10 00 85 00 0B 07 5E 32 20 00")))
+        << "a button for a connection without a screen changes no screen";
+}
+
+TEST(ScreenModel, ANewLinkDropsThePlayersScreensAndKeepsTheHosts) {
+    ScreenModel screen;
+    screen.add_screen(1);
+    screen.apply(from_hex("10 2D 01 FF 32 00 10 00 85 00 0B 07 5E 31 20 00"));
+    screen.add_screen(1);
+    EXPECT_EQ(screen.buttons(1).size(), 1u) << "a screen added again keeps its buttons";
+    screen.drop_player_screens();
+    EXPECT_EQ(screens_of(screen, {0, 1}), (Screens{{0, {{50, "^1 "}}}, {1, {}}}));
+    screen.apply(from_hex("10 2D 01 01 32 00 10 00 85 00 0B 07 5E 32 20 00"));
+    EXPECT_TRUE(screen.buttons(1).empty()) << "connection 1 has no screen until it joins again";
 }
 
 TEST(ScreenModel, KeepsTheLastHundredChatLines) {

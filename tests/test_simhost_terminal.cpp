@@ -221,6 +221,35 @@ TEST_F(PromptInTerminal, UpRecallsTheLastCommandWhichRunsAgain) {
     expect_prompt("", 2);
 }
 
+// The view shows the first player's screen; Shift+I at the prompt clears
+// the welcome panel from it, and the second brings it back from the add-on.
+TEST_F(PromptInTerminal, ShiftITwiceClearsThePanelAndBringsItBack) {
+    // The server's name on panel button 54, along the top of the screen.
+    const auto panel_shown = [&] {
+        const auto rows = term_.screen();
+        for (std::size_t i = 0; i < rows.size() && i < 6; ++i)
+            if (rows[i].find("Demo Server") != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_NE(term_.status_row().find(" | the host's screen | "), std::string::npos) << term_.whole_screen();
+    term_.type("join Mara");
+    term_.keys("Enter");
+    expect_note("Mara joins as connection 1");
+    ASSERT_TRUE(await_true(panel_shown, "the welcome panel on Mara's screen")) << term_.whole_screen();
+    EXPECT_NE(term_.status_row().find(" | Mara's screen | "), std::string::npos) << term_.whole_screen();
+    term_.type("shi");
+    term_.keys("Tab");
+    term_.type("M");
+    term_.keys("Tab");
+    expect_prompt("shifti Mara ", 14);
+    term_.keys("Enter");
+    expect_note("Mara presses Shift+I: 12 buttons leave Mara's screen, the add-on is told (BFN_USER_CLEAR)");
+    EXPECT_TRUE(await_true([&] { return !panel_shown(); }, "the panel gone from Mara's screen")) << term_.whole_screen();
+    term_.keys("Up Enter");
+    expect_note("Mara presses Shift+I: no buttons on Mara's screen, the add-on is asked for them (BFN_REQUEST)");
+    EXPECT_TRUE(await_true(panel_shown, "the panel back on Mara's screen")) << term_.whole_screen();
+}
+
 TEST_F(PromptInTerminal, LeftThenAnInsertedCharacterEditsTheCommand) {
     term_.type("jon Mara");
     term_.keys("Left Left Left Left Left Left");

@@ -44,6 +44,12 @@ public:
 
     // Connects as the add-on would and sends its identification.
     bool connect_and_identify() {
+        Bytes isi = from_hex("2C 01 01 00 00 00 20 00 00 21 E8 03");
+        isi.resize(44, 0);
+        return connect() && send(isi) && receive(20, "the IS_VER").size() == 20;
+    }
+
+    bool connect() {
         const int p = port();
         if (p <= 0) return false;
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -55,9 +61,7 @@ public:
         // A receive that waits longer than a reply may take gives up.
         const timeval limit{reply_limit_ms() / 1000, (reply_limit_ms() % 1000) * 1000};
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        Bytes isi = from_hex("2C 01 01 00 00 00 20 00 00 21 E8 03");
-        isi.resize(44, 0);
-        return send(isi) && receive(20, "the IS_VER").size() == 20;
+        return true;
     }
 
     bool send(const Bytes& bytes) { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size()); }
@@ -77,6 +81,16 @@ public:
                           << " ms: got " << have;
         }
         return got;
+    }
+
+    // The stand-in closes the link before sending a byte; a byte, or no end
+    // within a reply's limit, fails the test.
+    bool closed_without_a_byte() {
+        std::uint8_t byte = 0;
+        const ssize_t n = ::recv(fd_, &byte, 1, 0);
+        if (n > 0) ADD_FAILURE() << "waited for the stand-in to close the link: it sent " << to_hex(Bytes{byte});
+        if (n < 0) ADD_FAILURE() << "waited for the stand-in to close the link within " << reply_limit_ms() << " ms";
+        return n == 0;
     }
 
     void hang_up() {
@@ -135,6 +149,28 @@ TEST(SimhostVerdict, HangingUpWithAKeepAliveUnansweredFailsTheRun) {
     EXPECT_EQ(*status, 1) << run.out();
     EXPECT_NE(run.out().find("FAILED: the add-on lost the link before the script ended"), std::string::npos) << run.out();
     EXPECT_NE(run.out().find("FAILED: 1 keep-alive(s) not answered"), std::string::npos) << run.out();
+}
+
+// As the simulator: a wrong admin password gets no version reply, only the
+// end of the link, and the script fails saying why.
+TEST(SimhostVerdict, AWrongAdminPasswordClosesTheLinkAndFailsTheRun) {
+    StandInRun run;
+    ASSERT_TRUE(run.start("wait 2000\nquit\n", {"--admin", "right"}));
+    ASSERT_TRUE(run.connect());
+    // Admin "wrong" at 12, zero-padded to 28.
+    Bytes isi = from_hex("2C 01 01 00 00 00 20 00 00 21 E8 03 77 72 6F 6E 67");
+    isi.resize(44, 0);
+    ASSERT_TRUE(run.send(isi));
+    EXPECT_TRUE(run.closed_without_a_byte());
+    const auto status = run.wait();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 1) << run.out();
+    EXPECT_NE(run.out().find("] identification refused: the admin password is not the one given with --admin\n"),
+              std::string::npos)
+        << run.out();
+    EXPECT_NE(run.out().find("FAILED: the identification was refused (wrong admin password) and the link closed"),
+              std::string::npos)
+        << run.out();
 }
 
 TEST(SimhostVerdict, AnAddOnThatNeverComesFailsTheRun) {

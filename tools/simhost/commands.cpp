@@ -123,6 +123,13 @@ ParsedLine parse_command(const std::string& raw) {
             }
             command.text = *bytes;
         }
+    } else if (word == "shifti" || word == "view") {
+        if (arg.empty() || !arg_rest.empty()) {
+            parsed.error = word + " wants one name";
+            return parsed;
+        }
+        command.kind = word == "view" ? Command::Kind::View : Command::Kind::ShiftI;
+        command.name = arg;
     } else if (word == "wait") {
         if (!whole_number(arg, 24LL * 3600 * 1000, command.ms) || !arg_rest.empty()) {
             parsed.error = "wait wants milliseconds";

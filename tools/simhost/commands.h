@@ -7,37 +7,52 @@
 #include <string>
 #include <vector>
 
+// The name that `view` and `shifti` take for the host's own screen
+// (connection 0); no player may join under it.
+inline const char* const HOST_NAME = "host";
+
+// The names Tab offers for a command's first argument.
+enum class NamesOffered {
+    None,            // no name, or a new one (join)
+    Players,         // a player who has joined
+    PlayersAndHost,  // a player who has joined, or HOST_NAME
+};
+
 // One command as the prompt's help, Tab and --help show it.
 struct CommandWord {
     const char* word;
     const char* arguments;  // as shown: "NAME TEXT"; empty when it takes none
     const char* help;       // one line, for --help
     bool scripts_only;      // means nothing at the prompt: neither its help nor Tab offers it
+    NamesOffered names;     // what Tab completes right after the word
 };
 
 // Every command, in the order help and --help list them. parse_command reads
 // the words itself; PromptCompletion.OffersExactlyTheCommandsThePromptRuns
 // holds the two together.
 inline constexpr CommandWord COMMAND_WORDS[] = {
-    {"join", "NAME", "a new connection with player name NAME", false},
-    {"say", "NAME TEXT", "NAME types TEXT in chat (the rest of the line)", false},
+    {"join", "NAME", "a new connection with player name NAME", false, NamesOffered::None},
+    {"say", "NAME TEXT", "NAME types TEXT in chat (the rest of the line)", false, NamesOffered::Players},
     // BYTES: \xNN escapes and \\ for one backslash, or hex:5E4C216C757A.
-    {"sayraw", "START BYTES", "TextStart START, Msg exactly BYTES (\\xNN, or hex:5E4C)", false},
-    {"wait", "MS", "(scripts) go on MS milliseconds later", true},
-    {"snapshot", "FILE", "write the screen as SVG (FILE.png: also a PNG)", false},
-    {"keepalive", "", "send a keep-alive now", false},
-    {"carinfo", "on|off", "filler car-information packets every second", false},
+    {"sayraw", "START BYTES", "TextStart START, Msg exactly BYTES (\\xNN, or hex:5E4C)", false, NamesOffered::None},
+    // Shift+I clears the add-on's buttons from that screen, or asks for them back.
+    {"shifti", "NAME", "NAME presses Shift+I (host: the host)", false, NamesOffered::PlayersAndHost},
+    {"view", "NAME", "show NAME's screen here and in pictures (host: the host's)", false, NamesOffered::PlayersAndHost},
+    {"wait", "MS", "(scripts) go on MS milliseconds later", true, NamesOffered::None},
+    {"snapshot", "FILE", "write the screen shown as SVG (FILE.png: also a PNG)", false, NamesOffered::None},
+    {"keepalive", "", "send a keep-alive now", false, NamesOffered::None},
+    {"carinfo", "on|off", "filler car-information packets every second", false, NamesOffered::None},
     // A link gone dark: the add-on gives up after its silence limit.
-    {"mute", "", "send nothing, keep-alives included; the link stays open", false},
-    {"unmute", "", "send again, first a version reply held back meanwhile", false},
-    {"quit", "", "end the run", false},
-    {"help", "", "the commands on one line (also ?)", false},
+    {"mute", "", "send nothing, keep-alives included; the link stays open", false, NamesOffered::None},
+    {"unmute", "", "send again, first a version reply held back meanwhile", false, NamesOffered::None},
+    {"quit", "", "end the run", false, NamesOffered::None},
+    {"help", "", "the commands on one line (also ?)", false, NamesOffered::None},
 };
 
 struct Command {
-    enum class Kind { Join, Say, SayRaw, Wait, Snapshot, Keepalive, CarInfo, Mute, Quit, Help };
+    enum class Kind { Join, Say, SayRaw, ShiftI, View, Wait, Snapshot, Keepalive, CarInfo, Mute, Quit, Help };
     Kind kind = Kind::Help;
-    std::string name;           // Join, Say
+    std::string name;           // Join, Say, ShiftI, View
     std::string text;           // Say: the typed text; SayRaw: the Msg bytes; Snapshot: the file
     std::uint8_t text_start = 0;  // SayRaw
     long long ms = 0;           // Wait

@@ -59,7 +59,16 @@ Completion complete_prompt(const std::string& before_cursor, const std::vector<s
     const std::string typed = new_word ? "" : words.back();
     const std::size_t position = new_word ? words.size() : words.size() - 1;
     if (position == 0) return complete_from(typed, PROMPT_COMMANDS);
-    // Only the name right after `say`: everything after it is the chat text.
-    if (position == 1 && words[0] == "say") return complete_from(typed, players);
+    // Only the name right after the word: after `say` the rest is chat text.
+    if (position != 1) return {};
+    for (const CommandWord& command : COMMAND_WORDS) {
+        if (command.scripts_only || words[0] != command.word) continue;
+        if (command.names == NamesOffered::Players) return complete_from(typed, players);
+        if (command.names == NamesOffered::PlayersAndHost) {
+            std::vector<std::string> names = players;
+            names.push_back(HOST_NAME);
+            return complete_from(typed, names);
+        }
+    }
     return {};
 }

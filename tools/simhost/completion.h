@@ -1,5 +1,6 @@
 // Tab at the stand-in's prompt: the first word completes to a command, the
-// word after `say` to the name of a player who has joined.
+// word after `say` to the name of a player who has joined, the word after
+// `view` and `shifti` to such a name or "host" (COMMAND_WORDS says which).
 #pragma once
 
 #include <string>

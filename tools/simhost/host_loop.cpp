@@ -149,7 +149,14 @@ void Host::accept_if_waiting() {
 
 void Host::read_link() {
     if (!stand_in_.is_connected()) return;
-    while (auto packet = peer_.next_packet(0)) stand_in_.receive(*packet, now());
+    while (auto packet = peer_.next_packet(0)) {
+        stand_in_.receive(*packet, now());
+        // A refused identification: the link is closed, nothing more is read.
+        if (!stand_in_.is_connected()) {
+            peer_.close();
+            return;
+        }
+    }
     const Bytes& rest = peer_.pending_bytes();
     if (!rest.empty() && rest[0] == 0) {
         stand_in_.unframeable(rest, now());
@@ -217,6 +224,8 @@ void Host::execute(const Command& command) {
     case Command::Kind::Join: error = stand_in_.join(command.name, now()); break;
     case Command::Kind::Say: error = stand_in_.say(command.name, command.text, now()); break;
     case Command::Kind::SayRaw: error = stand_in_.say_raw(command.text_start, command.text, now()); break;
+    case Command::Kind::ShiftI: error = stand_in_.shift_i(command.name, now()); break;
+    case Command::Kind::View: error = stand_in_.view(command.name, now()); break;
     case Command::Kind::Wait: resume_at_ += command.ms; break;
     case Command::Kind::Snapshot: snapshot(command.text); break;
     case Command::Kind::Keepalive: stand_in_.send_keepalive(now()); break;
@@ -240,8 +249,9 @@ void Host::run_script() {
 }
 
 void Host::snapshot(const std::string& path) {
-    const std::string caption = "simhost, " + std::to_string(since_connection()) + " ms after the connection";
-    const std::string written = write_picture(stand_in_.screen(), caption, path);
+    const std::string caption = "simhost, " + screen_of(stand_in_.viewed_name()) + ", " +
+                                std::to_string(since_connection()) + " ms after the connection";
+    const std::string written = write_picture(stand_in_.screen(), stand_in_.viewed_connection(), caption, path);
     log(written);
     if (scripted_ && written.rfind("cannot", 0) == 0) failures_.push_back(written);
 }
@@ -330,7 +340,10 @@ int Host::finish() {
     if (!scripted_) return 0;
 
     if (!stand_in_.was_connected() && failures_.empty()) failures_.push_back("the add-on never connected");
-    if (lost_early) failures_.push_back("the add-on lost the link before the script ended");
+    if (lost_early && stand_in_.identification_refused())
+        failures_.push_back("the identification was refused (wrong admin password) and the link closed");
+    else if (lost_early)
+        failures_.push_back("the add-on lost the link before the script ended");
     if (stand_in_.keepalives_waiting() > 0)
         failures_.push_back(std::to_string(stand_in_.keepalives_waiting()) + " keep-alive(s) not answered");
     for (const auto& warning : stand_in_.warnings()) failures_.push_back("warning: " + warning);

@@ -16,7 +16,7 @@ const char* const OPTIONS =
     "  --run PROGRAM         start the add-on in a temporary directory ...\n"
     "  --settings FILE       ... with a copy of FILE pointed at the stand-in\n"
     "  --script FILE         run a timeline, then exit 0 only if all went well\n"
-    "  --snapshot MS:FILE    picture of the screen MS ms after the connection\n"
+    "  --snapshot MS:FILE    picture of the screen shown MS ms after the connection\n"
     "                        (and FILE.png beside it when rsvg-convert is installed)\n"
     "  --version TEXT        Version text of the version reply (default 0.7F)\n"
     "  --insim-version N     InSim version of the version reply (default 9)\n"
@@ -24,6 +24,8 @@ const char* const OPTIONS =
     "  --carinfo             filler car-information packets every second\n"
     "  --say-layout LAYOUT   how `say` lays out Msg (default \"{name} : ^L{text}\",\n"
     "                        as the simulator does; \"^8{text}\" the old layout)\n"
+    "  --admin PASSWORD      refuse an identification with another admin password:\n"
+    "                        close the link without a version reply (default: any)\n"
     "  --connect-limit SEC   give up when the add-on has not connected by then\n"
     "                        (default 30 with --run, 60 with --script, else never)\n"
     "  --view / --no-view    the live terminal view (default: when on a terminal)\n";
@@ -98,6 +100,12 @@ ParsedOptions parse_options(const std::vector<std::string>& args, bool stdout_is
             ++i;
         } else if (arg == "--say-layout") {
             config.stand_in.say_layout = value;
+            ++i;
+        } else if (arg == "--admin") {
+            // Admin is 16 bytes: a longer password could never arrive whole.
+            if (value.size() > 16)
+                return fail("--admin wants a password of 16 characters at most");
+            config.stand_in.admin_password = value;
             ++i;
         } else if (arg == "--connect-limit") {
             if (!whole_number(value, 3600, number)) return fail("--connect-limit wants seconds");

@@ -16,6 +16,29 @@ ButtonLook ShownButton::look() const {
     return ButtonLook::TextOnly;
 }
 
+ScreenModel::ScreenModel() { screens_[HOST]; }
+
+void ScreenModel::add_screen(std::uint8_t ucid) {
+    // 255 names every connection; no connection has it.
+    if (ucid != EVERYONE) screens_[ucid];
+}
+
+void ScreenModel::drop_player_screens() {
+    const Buttons host = screens_[HOST];
+    screens_.clear();
+    screens_[HOST] = host;
+}
+
+std::vector<ScreenModel::Buttons*> ScreenModel::screens_of(std::uint8_t ucid) {
+    std::vector<Buttons*> reached;
+    if (ucid == EVERYONE) {
+        for (auto& screen : screens_) reached.push_back(&screen.second);
+    } else if (auto it = screens_.find(ucid); it != screens_.end()) {
+        reached.push_back(&it->second);
+    }
+    return reached;
+}
+
 bool ScreenModel::apply(const Bytes& packet) {
     if (packet.size() < 2) return false;
     switch (packet[1]) {
@@ -38,14 +61,17 @@ bool ScreenModel::apply_button(const Bytes& packet) {
     button.width = packet[10];
     button.height = packet[11];
     button.text = text_in(packet, 12, packet.size());
-    buttons_[button.click_id] = button;
-    return true;
+    const std::vector<Buttons*> reached = screens_of(packet[3]);
+    for (Buttons* screen : reached) (*screen)[button.click_id] = button;
+    return !reached.empty();
 }
 
 //  0 Size  1 Type  2 ReqI  3 SubT  4 UCID  5 ClickID  6-7 unused
 bool ScreenModel::apply_deletion(const Bytes& packet) {
     if (packet.size() < 6 || packet[3] != 0) return false;
-    return buttons_.erase(packet[5]) > 0;
+    bool changed = false;
+    for (Buttons* screen : screens_of(packet[4])) changed = screen->erase(packet[5]) > 0 || changed;
+    return changed;
 }
 
 //  0 Size  1 Type  2 ReqI  3 Zero  4 Msg[64]
@@ -57,13 +83,27 @@ bool ScreenModel::apply_message(const Bytes& packet) {
     return true;
 }
 
+std::size_t ScreenModel::clear(std::uint8_t ucid) {
+    auto it = screens_.find(ucid);
+    if (it == screens_.end()) return 0;
+    const std::size_t count = it->second.size();
+    it->second.clear();
+    return count;
+}
+
 void ScreenModel::add_chat(const std::string& line) {
     chat_.push_back({line});
     while (chat_.size() > CHAT_KEPT) chat_.pop_front();
 }
 
-std::vector<const ShownButton*> ScreenModel::drawing_order() const {
+const std::map<std::uint8_t, ShownButton>& ScreenModel::buttons(std::uint8_t ucid) const {
+    static const Buttons none;
+    auto it = screens_.find(ucid);
+    return it != screens_.end() ? it->second : none;
+}
+
+std::vector<const ShownButton*> ScreenModel::drawing_order(std::uint8_t ucid) const {
     std::vector<const ShownButton*> order;
-    for (const auto& entry : buttons_) order.push_back(&entry.second);
+    for (const auto& entry : buttons(ucid)) order.push_back(&entry.second);
     return order;
 }

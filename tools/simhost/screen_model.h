@@ -1,5 +1,6 @@
-// What the players would see: every button that is shown, by its ClickID,
-// and the chat lines. Fed with the packets the add-on sends.
+// What the players would see: each connection's own screen, with every
+// button the add-on sent to it by its ClickID, and the chat lines, which
+// everybody sees. Fed with the packets the add-on sends.
 #pragma once
 
 #include <cstdint>
@@ -26,28 +27,52 @@ struct ChatLine {
     std::string text;  // 8-bit text with colour codes, as the simulator shows it
 };
 
+// The simulator keeps buttons per connection: a button sent to UCID U shows
+// on U's screen alone, one sent to UCID 255 on every screen, the host's
+// (UCID 0) included, and a deletion reaches the same screens.
 class ScreenModel {
 public:
     static constexpr std::size_t CHAT_KEPT = 100;
+    static constexpr std::uint8_t HOST = 0;        // the host's own screen, there from the start
+    static constexpr std::uint8_t EVERYONE = 255;  // a UCID that reaches every screen
 
-    // Applies one packet from the add-on. True when the screen changed.
-    // IS_BTN shows or replaces the button of its ClickID, IS_BFN with
-    // SubT 0 deletes one, IS_MST "/msg TEXT" puts TEXT into the chat.
+    ScreenModel();
+
+    // A new connection's screen, empty; one already there stays as it is.
+    void add_screen(std::uint8_t ucid);
+    // Every player's screen goes, the host's stays (the players of a link
+    // that ended are gone).
+    void drop_player_screens();
+
+    // Applies one packet from the add-on. True when a screen changed.
+    // IS_BTN shows or replaces the button of its ClickID on its UCID's
+    // screen, IS_BFN with SubT 0 deletes one there, IS_MST "/msg TEXT" puts
+    // TEXT into the chat. A button for a connection without a screen shows
+    // nowhere.
     bool apply(const Bytes& packet);
+    // Shift+I: every button leaves `ucid`'s screen. How many there were.
+    std::size_t clear(std::uint8_t ucid);
     // A line typed by a player (the simulator shows it to everybody).
     void add_chat(const std::string& line);
 
-    const std::map<std::uint8_t, ShownButton>& buttons() const { return buttons_; }
-    // Buttons bottom first: a higher ClickID lies on top of a lower one, so
-    // a frame drawn under its lamps stays under them when it is sent again.
-    std::vector<const ShownButton*> drawing_order() const;
+    // The buttons on `ucid`'s screen, by ClickID; none for a connection
+    // without a screen.
+    const std::map<std::uint8_t, ShownButton>& buttons(std::uint8_t ucid) const;
+    // `ucid`'s buttons bottom first: a higher ClickID lies on top of a lower
+    // one, so a frame drawn under its lamps stays under them when it is sent
+    // again.
+    std::vector<const ShownButton*> drawing_order(std::uint8_t ucid) const;
     const std::deque<ChatLine>& chat() const { return chat_; }
 
 private:
+    using Buttons = std::map<std::uint8_t, ShownButton>;
+
     bool apply_button(const Bytes& packet);
     bool apply_deletion(const Bytes& packet);
     bool apply_message(const Bytes& packet);
+    // The screens a UCID reaches: its own, or every one for 255.
+    std::vector<Buttons*> screens_of(std::uint8_t ucid);
 
-    std::map<std::uint8_t, ShownButton> buttons_;
+    std::map<std::uint8_t, Buttons> screens_;
     std::deque<ChatLine> chat_;
 };

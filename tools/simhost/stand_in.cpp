@@ -11,6 +11,9 @@ namespace {
 constexpr std::uint8_t TYPE_ISI = 1;
 constexpr std::uint8_t TYPE_TINY = 3;
 constexpr std::uint8_t TYPE_MST = 13;
+constexpr std::uint8_t TYPE_BFN = 42;
+constexpr std::uint8_t BFN_USER_CLEAR = 2;  // a player cleared the add-on's buttons with Shift+I
+constexpr std::uint8_t BFN_REQUEST = 3;     // a player asks for them back with Shift+I
 constexpr std::uint8_t TINY_NONE = 0;
 constexpr std::uint8_t TINY_CLOSE = 2;
 constexpr std::size_t CAR_RECORD = 28;  // one car's record in a car-information packet
@@ -22,6 +25,10 @@ std::string seconds(Millis ms) {
     std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(ms) / 1000.0);
     return text;
 }
+
+// IS_BFN as the simulator sends it for Shift+I:
+//  0 Size 8  1 Type 42  2 ReqI 0  3 SubT  4 UCID  5 ClickID 0  6 ClickMax 0  7 Inst 0
+Bytes shift_i_packet(std::uint8_t subt, std::uint8_t ucid) { return {8, TYPE_BFN, 0, subt, ucid, 0, 0, 0}; }
 
 void replace_all(std::string& text, const std::string& what, const std::string& with) {
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -63,6 +70,10 @@ std::string name_without_colours(const std::string& name) {
     return out;
 }
 
+std::string who_is(const std::string& name) { return name == HOST_NAME ? "the host" : name; }
+
+std::string screen_of(const std::string& name) { return who_is(name) + "'s screen"; }
+
 std::uint8_t user_type_of(const std::string& text) { return !text.empty() && text[0] == '!' ? 2 : 1; }
 
 StandIn::StandIn(StandInOptions options, Sender send) : options_(std::move(options)), send_(std::move(send)) {
@@ -88,6 +99,8 @@ bool StandIn::send(const Bytes& packet) {
 
 void StandIn::connected(Millis now) {
     players_.clear();
+    screen_.drop_player_screens();
+    chosen_view_.reset();
     next_ucid_ = 1;
     waiting_.clear();
     overdue_count_ = 0;
@@ -120,7 +133,7 @@ void StandIn::receive(const Bytes& packet, Millis now) {
     if (screen_.apply(packet)) ++changes_;
     switch (packet[1]) {
     case TYPE_ISI:
-        answer_identification(packet);
+        answer_identification(packet, now);
         break;
     case TYPE_TINY:
         if (packet.size() >= 4 && packet[3] == TINY_NONE) keepalive_answered(now);
@@ -138,13 +151,21 @@ void StandIn::receive(const Bytes& packet, Millis now) {
 
 //  0 Size 44  1 Type 1  2 ReqI  3 Zero  4 UDPPort  6 Flags  8 InSimVer  9 Prefix
 // 10 Interval  12 Admin[16]  28 IName[16]
-void StandIn::answer_identification(const Bytes& packet) {
+void StandIn::answer_identification(const Bytes& packet, Millis now) {
     if (packet.size() < 44) return;
     const unsigned flags = packet[6] | packet[7] << 8;
     const unsigned interval = packet[10] | packet[11] << 8;
     std::string prefix = packet[9] >= 0x20 && packet[9] < 0x7F ? std::string(1, static_cast<char>(packet[9])) : "none";
     event("identified as \"" + plain_text(text_in(packet, 28, 44)) + "\", flags " + std::to_string(flags) +
           ", prefix " + prefix + ", interval " + std::to_string(interval) + " ms");
+    // Admin up to its first zero byte; a 16-character password fills the
+    // field and has none. The password itself is never written out.
+    if (options_.admin_password && text_in(packet, 12, 28) != *options_.admin_password) {
+        refused_ = true;
+        event("identification refused: the admin password is not the one given with --admin");
+        link_lost(now, "the stand-in closed it without a version reply, as the simulator does");
+        return;
+    }
     // Only a non-zero ReqI asks for the version reply.
     if (packet[2] == 0) return;
     const Bytes reply = sim_packets::ver(options_.version, options_.insim_version, packet[2]);
@@ -240,9 +261,11 @@ std::optional<std::string> StandIn::join(const std::string& name, Millis /*now*/
     if (!connected_) return std::string("no add-on connected");
     if (muted_) return std::string(MUTED);
     if (players_.count(name) != 0) return name + " has already joined";
+    if (name == HOST_NAME) return name + " names the host's own screen (view, shifti): choose another name";
     if (next_ucid_ == 255) return std::string("no connection number left");
     const std::uint8_t ucid = next_ucid_++;
     players_[name] = ucid;
+    screen_.add_screen(ucid);
     send(sim_packets::ncn(ucid, name, name));
     event(name + " joins as connection " + std::to_string(ucid));
     return std::nullopt;
@@ -269,3 +292,46 @@ std::optional<std::string> StandIn::say_raw(std::uint8_t text_start, const std::
           to_hex(Bytes(msg.begin(), msg.end())));
     return std::nullopt;
 }
+
+std::optional<std::uint8_t> StandIn::connection_of(const std::string& name) const {
+    if (name == HOST_NAME) return ScreenModel::HOST;
+    auto player = players_.find(name);
+    if (player == players_.end()) return std::nullopt;
+    return player->second;
+}
+
+std::optional<std::string> StandIn::shift_i(const std::string& name, Millis /*now*/) {
+    const auto ucid = connection_of(name);
+    if (!ucid) return "no player " + name + " (join first, or " + HOST_NAME + ")";
+    if (!connected_) return std::string("no add-on connected");
+    if (muted_) return std::string(MUTED);
+    const std::size_t cleared = screen_.clear(*ucid);
+    if (cleared > 0) {
+        send(shift_i_packet(BFN_USER_CLEAR, *ucid));
+        event(who_is(name) + " presses Shift+I: " + std::to_string(cleared) + (cleared == 1 ? " button leaves " : " buttons leave ") +
+              screen_of(name) + ", the add-on is told (BFN_USER_CLEAR)");
+    } else {
+        send(shift_i_packet(BFN_REQUEST, *ucid));
+        event(who_is(name) + " presses Shift+I: no buttons on " + screen_of(name) +
+              ", the add-on is asked for them (BFN_REQUEST)");
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> StandIn::view(const std::string& name, Millis /*now*/) {
+    if (!connection_of(name)) return "no player " + name + " (join first, or " + HOST_NAME + ")";
+    chosen_view_ = name;
+    event("the view shows " + screen_of(name));
+    return std::nullopt;
+}
+
+std::string StandIn::viewed_name() const {
+    if (chosen_view_ && connection_of(*chosen_view_)) return *chosen_view_;
+    // The first who joined has the lowest connection number of this link.
+    const std::pair<const std::string, std::uint8_t>* first = nullptr;
+    for (const auto& player : players_)
+        if (first == nullptr || player.second < first->second) first = &player;
+    return first != nullptr ? first->first : HOST_NAME;
+}
+
+std::uint8_t StandIn::viewed_connection() const { return *connection_of(viewed_name()); }

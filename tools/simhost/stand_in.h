@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "commands.h"
 #include "screen_model.h"
 #include "sim_peer.h"
 
@@ -35,7 +36,13 @@ struct StandInOptions {
     // colour codes, {text} the typed text, and TextStart is where {text}
     // lands. The default is the layout of the simulator's own player lines.
     std::string say_layout = SIMULATOR_SAY_LAYOUT;
+    // The server's admin password: an identification whose Admin field
+    // (16 bytes, zero-padded) holds another one is refused as the simulator
+    // refuses it, the link closed without a version reply. None: anything
+    // is accepted.
+    std::optional<std::string> admin_password;
 };
+
 
 // The Msg bytes and TextStart that `layout` gives for one line.
 struct ChatLayout {
@@ -48,6 +55,11 @@ ChatLayout lay_out_chat(const std::string& layout, const std::string& name, cons
 // caret and a digit) dropped, everything else kept as written, code-page
 // escapes such as "^E" and an escaped caret "^^" included.
 std::string name_without_colours(const std::string& name);
+
+// NAME as the event lines and the status line write it: "the host" for
+// HOST_NAME; and "Mara's screen", "the host's screen".
+std::string who_is(const std::string& name);
+std::string screen_of(const std::string& name);
 
 // UserType of a chat line: 2 when the typed text begins with the command
 // prefix "!", 1 for an ordinary line.
@@ -78,6 +90,14 @@ public:
     std::optional<std::string> join(const std::string& name, Millis now);
     std::optional<std::string> say(const std::string& name, const std::string& text, Millis now);
     std::optional<std::string> say_raw(std::uint8_t text_start, const std::string& msg, Millis now);
+    // NAME presses Shift+I (HOST_NAME: the host). When the add-on's buttons
+    // are shown on NAME's screen they are cleared there and the add-on is
+    // told (IS_BFN, SubT 2: BFN_USER_CLEAR); otherwise it is asked for them
+    // (SubT 3: BFN_REQUEST). Either carries NAME's connection as UCID.
+    std::optional<std::string> shift_i(const std::string& name, Millis now);
+    // The view and the pictures show NAME's screen (HOST_NAME: the host's)
+    // from now on, while NAME is there.
+    std::optional<std::string> view(const std::string& name, Millis now);
     void send_keepalive(Millis now);
     void set_car_info(bool on, Millis now);
     // Muted, nothing at all is sent (keep-alives, filler, replies, players'
@@ -90,6 +110,9 @@ public:
     bool is_connected() const { return connected_; }
     bool was_connected() const { return ever_connected_; }
     bool link_was_lost() const { return lost_; }
+    // The link was closed here because the identification carried another
+    // admin password than --admin's.
+    bool identification_refused() const { return refused_; }
     std::uint64_t packets_in() const { return packets_in_; }
     std::uint64_t packets_out() const { return packets_out_; }
     std::optional<Millis> last_keepalive_answer() const { return last_answer_; }
@@ -99,7 +122,14 @@ public:
     const std::vector<std::string>& warnings() const { return warnings_; }
     // Everybody who has joined, by name.
     std::vector<std::string> player_names() const;
+    // Every connection's screen and the chat.
     const ScreenModel& screen() const { return screen_; }
+    // Whose screen the view and the pictures show: the one chosen with
+    // view while that player is there, else the first player's who joined
+    // on this link, else the host's. Its name (HOST_NAME for the host's)
+    // and its connection.
+    std::string viewed_name() const;
+    std::uint8_t viewed_connection() const;
     // Counts every change to what is shown (screen or status), for redraws.
     std::uint64_t changes() const { return changes_; }
 
@@ -115,7 +145,10 @@ private:
     bool send(const Bytes& packet);
     void event(const std::string& line);
     void warn(const std::string& line);
-    void answer_identification(const Bytes& packet);
+    void answer_identification(const Bytes& packet, Millis now);
+    // The connection NAME plays on: 0 for HOST_NAME, nothing for a name
+    // that has not joined.
+    std::optional<std::uint8_t> connection_of(const std::string& name) const;
     void keepalive_answered(Millis now);
     std::uint8_t car_info_size() const;
 
@@ -127,6 +160,8 @@ private:
     bool connected_ = false;
     bool ever_connected_ = false;
     bool lost_ = false;
+    bool refused_ = false;
+    std::optional<std::string> chosen_view_;  // by `view`, for this link
     std::uint64_t packets_in_ = 0;
     std::uint64_t packets_out_ = 0;
     Millis next_keepalive_ = 0;

@@ -78,7 +78,7 @@ double font_size(const ShownButton& button, int characters) {
 
 }  // namespace
 
-std::string svg_picture(const ScreenModel& screen, const std::string& caption) {
+std::string svg_picture(const ScreenModel& screen, std::uint8_t ucid, const std::string& caption) {
     const double chat_top = SCREEN_UNITS;
     const double height = SCREEN_UNITS + CHAT_LINE_UNITS * (CHAT_LINES_SHOWN + 2);
     std::ostringstream svg;
@@ -92,7 +92,7 @@ std::string svg_picture(const ScreenModel& screen, const std::string& caption) {
     // like on the players' screens.
     svg << "<clipPath id=\"screen\"><rect x=\"0\" y=\"0\" width=\"200\" height=\"200\"/></clipPath>\n";
     svg << "<g clip-path=\"url(#screen)\">\n";
-    for (const ShownButton* button : screen.drawing_order()) {
+    for (const ShownButton* button : screen.drawing_order(ucid)) {
         const ButtonLook look = button->look();
         const auto runs = colour_runs(button->text);
         svg << "<g class=\"button\" data-clickid=\"" << int(button->click_id) << "\" data-style=\""
@@ -148,14 +148,15 @@ bool convert_to_png(const std::string& svg_path, const std::string& png_path) {
 
 }  // namespace
 
-std::string write_picture(const ScreenModel& screen, const std::string& caption, const std::string& path) {
+std::string write_picture(const ScreenModel& screen, std::uint8_t ucid, const std::string& caption,
+                          const std::string& path) {
     const bool png_asked = ends_with(path, ".png");
     const std::string base = png_asked || ends_with(path, ".svg") ? path.substr(0, path.size() - 4) : path;
     const std::string svg_path = png_asked ? base + ".svg" : path;
     const std::string png_path = base + ".png";
     {
         std::ofstream out(svg_path, std::ios::binary);
-        out << svg_picture(screen, caption);
+        out << svg_picture(screen, ucid, caption);
         if (!out) return "cannot write " + svg_path;
     }
     if (convert_to_png(svg_path, png_path)) return "snapshot " + svg_path + " and " + png_path;

@@ -159,7 +159,8 @@ std::string render_frame(const StandIn& stand_in, const StatusLine& status, Term
     for (int r = 0; r < screen_rows; ++r)
         for (int c = 0; c < columns; ++c)
             grid.set(c, r, Cell{" ", NO_COLOUR, SCREEN_BACKGROUND});
-    for (const ShownButton* button : stand_in.screen().drawing_order()) draw_button(grid, *button);
+    for (const ShownButton* button : stand_in.screen().drawing_order(stand_in.viewed_connection()))
+        draw_button(grid, *button);
 
     std::string out = "\x1b[?25l\x1b[H";
     for (int r = 0; r < screen_rows; ++r) {
@@ -194,7 +195,8 @@ std::string render_frame(const StandIn& stand_in, const StatusLine& status, Term
     std::string state = status.listening ? "waiting for the add-on"
                         : stand_in.is_connected() ? "connected"
                                                   : "link lost";
-    std::string line = " " + state + " | in " + std::to_string(stand_in.packets_in()) + " out " +
+    std::string line = " " + state + " | " + screen_of(stand_in.viewed_name()) + " | in " +
+                       std::to_string(stand_in.packets_in()) + " out " +
                        std::to_string(stand_in.packets_out()) + " | keep-alive ";
     line += stand_in.last_keepalive_answer() ? "answered in " + seconds_text(*stand_in.last_keepalive_answer())
                                              : std::string("-");
