@@ -38,6 +38,7 @@
 
 #include "chat_commands.h"
 #include "fuzz_check.h"
+#include "packets.h"
 
 namespace {
 
