@@ -29,10 +29,6 @@ using std::chrono::seconds;
 
 const char* const KEEP_ALIVE = "04 03 00 00";
 
-Bytes joined(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 const std::string SILENCE_LINE = "(CInSim)Nothing received from the simulator for 70 s\n";
 
 // Fourteen waits of 5 s, then the last look with nothing left of the limit.
@@ -210,7 +206,7 @@ TEST_F(ProgramTime, ASilentSimulatorEndsTheProgramAfter70sAndTheServiceIsToldWhy
 // a start light in the first gap during which nothing is read. Silence
 // counted from the connection would end this link at 70 s.
 TEST_F(ProgramTime, KeepAlivesEvery30sAndAQuietLightKeepTheLinkBeyond100s) {
-    send_at(seconds(1), joined(sim_packets::ncn(1, "Mara", "Mara"), sim_packets::mso("^8!luz", 2, 1)));
+    send_at(seconds(1), concat(sim_packets::ncn(1, "Mara", "Mara"), sim_packets::mso("^8!luz", 2, 1)));
     for (int second : {30, 60, 90}) send_at(seconds(second), from_hex(KEEP_ALIVE));
     send_at(seconds(101), sim_packets::mso("^8!fb", 2, 1));
     EXPECT_EQ(run({{14, "facebook.example/dark"}}), -1);

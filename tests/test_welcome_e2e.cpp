@@ -8,11 +8,6 @@ namespace {
 
 const std::string SEPARATOR = "/msg ^3>>^7-----------------------------------------^3<<";
 
-Bytes concat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // An IS_MST header, the line and a zero byte: the part of the 68 bytes that
 // the simulator reads (the record is reused, so later bytes may hold the tail
 // of an earlier line).

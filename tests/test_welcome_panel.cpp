@@ -29,11 +29,6 @@ std::string pattern(std::size_t n) {
     return s;
 }
 
-Bytes concat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 Bytes bytes_of(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 std::string msg_text(const Bytes& mst) {

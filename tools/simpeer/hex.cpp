@@ -30,3 +30,8 @@ Bytes from_hex(const std::string& hex) {
     }
     return out;
 }
+
+Bytes concat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}

@@ -11,3 +11,5 @@ using Bytes = std::vector<std::uint8_t>;
 std::string to_hex(const Bytes& bytes);
 // Parses "10 2D 01 FF" (spaces optional) into bytes.
 Bytes from_hex(const std::string& hex);
+// `a` followed by `b`: packets sent together, in one piece.
+Bytes concat(Bytes a, const Bytes& b);
