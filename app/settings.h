@@ -13,6 +13,17 @@ constexpr const char* SETTINGS_FILE_NAME = "orvandel.tovek";
 
 using SettingText = char[SETTING_MAX_LEN + 1];
 
+// Which of the track's own start lights follow the add-on's start light: none
+// (the value of every file without a `track_lights` line), the track's main
+// gantry, or the layout's start-light objects of one group.
+enum class TrackLightsMode : std::uint8_t { off = 0, main, layout };
+// The optional `track_lights = VALUE` line below the 36 positional lines.
+// Zero bytes read as off.
+struct TrackLights {
+    TrackLightsMode mode;
+    std::uint8_t group;  // the layout group, 0 to 63; used with `layout` only
+};
+
 struct Settings {
     SettingText host;
     SettingText port;
@@ -29,6 +40,7 @@ struct Settings {
     SettingText server_name;
     SettingText panel_text_a;
     SettingText panel_text_b;
+    TrackLights track_lights;  // off unless the file turns them on below line 36
 };
 
 // A used line of the file, with its setting's name, for tools that explain a file.
