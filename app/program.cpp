@@ -3,10 +3,9 @@
 #include <cstdio>
 #include <iostream>
 
-#include "chat_commands.h"
 #include "chat_line.h"
+#include "dispatch.h"
 #include "service_notify.h"
-#include "welcome_panel.h"
 
 namespace {
 
@@ -15,24 +14,6 @@ int version_length(const IS_VER& verPack) {
     int len = 0;
     while (len < static_cast<int>(sizeof verPack.Version) && verPack.Version[len] != '\0') ++len;
     return len;
-}
-
-// Reacts to the link's current packet; every type not listed passes without reaction.
-void dispatch(CInSim& insim, const Settings& settings, const LightTiming& timing) {
-    const PacketView packet = insim.current_packet();
-    switch (packet.type()) {
-    case TYPE_MSO:
-        handle_chat_message(packet, settings, insim, timing);
-        break;
-    case TYPE_NCN:
-        send_welcome_panel(packet, settings, insim);
-        break;
-    case TYPE_BFN:
-        answer_button_request(packet, settings, insim);
-        break;
-    default:
-        break;
-    }
 }
 
 // A simulator that refuses the identification closes the link without a
@@ -82,24 +63,39 @@ void send_greeting(PacketSink& sink, const Settings& settings) {
     }
 }
 
-int run_program(CInSim& insim, std::istream& myfile, const LightTiming& timing) {
+LinkRequest link_request(const Settings& settings) {
+    const bool track_lights = settings.track_lights.mode != TrackLightsMode::off;
+    return LinkRequest{settings.host,
+                       port_number(settings.port),
+                       {PROGRAM_NAME, settings.admin_password, COMMAND_PREFIX, ISF_MCI, CAR_INFO_INTERVAL_MS,
+                        track_lights ? TRACK_LIGHTS_INSIM_VERSION : std::uint8_t{0}, true}};
+}
+
+int run_program(Link& link, std::istream& myfile, Clock& clock, const std::function<int()>& next_random) {
     const Settings settings = read_settings(myfile);
+    // The light's pauses pass on the link's clock.
+    const LightTiming timing{[&clock](int ms) { clock.pause(std::chrono::milliseconds(ms)); }, next_random};
     IS_VER verPack{};  // the simulator's version reply
-    if (insim.open_link(settings.host, port_number(settings.port), PROGRAM_NAME,
-                        settings.admin_password, &verPack, COMMAND_PREFIX, ISF_MCI,
-                        CAR_INFO_INTERVAL_MS) < 0) {
-        const char* cause = insim.failure_cause();
-        if (insim.refused()) {
-            cause = REFUSED_CAUSE;
-            std::cerr << '*' << cause << std::endl;
+    const int opened = link.open_link(link_request(settings), verPack);
+    print_link_lines(link.report(), std::cout, std::cerr);
+    char cause[128];
+    if (opened < 0) {
+        const char* named = link_cause(link.report(), cause, sizeof cause);
+        if (link.report().fault == LinkReport::Fault::refused) {
+            named = REFUSED_CAUSE;
+            std::cerr << '*' << named << std::endl;
         }
-        return end_with(cause, "*Failed to connect to Live For Speed");
+        return end_with(named, "*Failed to connect to Live For Speed");
     }
     notify_connected(verPack);
     print_banner(verPack);
-    send_greeting(insim, settings);
+    send_greeting(link, settings);
     for (;;) {
-        if (insim.read_packet() < 0) return end_with(insim.failure_cause(), "*Failed to receive Live For Speed packages");
-        dispatch(insim, settings, timing);
+        if (link.read_packet() < 0) {
+            print_link_lines(link.report(), std::cout, std::cerr);
+            return end_with(link_cause(link.report(), cause, sizeof cause),
+                            "*Failed to receive Live For Speed packages");
+        }
+        dispatch(link.current_packet(), settings, link, timing);
     }
 }

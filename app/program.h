@@ -2,9 +2,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <istream>
 
-#include "cinsim.h"
+#include "clock.h"
+#include "link.h"
+#include "link_limits.h"
 #include "packet_sink.h"
 #include "settings.h"
 #include "start_light.h"
@@ -13,6 +17,11 @@ constexpr const char* PROGRAM_NAME = "^3Tovek^7DEV";
 constexpr char COMMAND_PREFIX = '!';
 // Car information is asked for every second (ISF_MCI) and then passed over by the loop, as it always was.
 constexpr std::uint16_t CAR_INFO_INTERVAL_MS = 1000;
+// The InSim version the add-on identifies with when it switches the track's
+// start lights: the object-control packet needs 7 or more, and 8 is the last
+// version whose Size byte still counts bytes. Otherwise it sends 0, as it
+// always has (the simulator then takes it for version 6).
+constexpr std::uint8_t TRACK_LIGHTS_INSIM_VERSION = 8;
 
 // The link's limits in the shipped program. The simulator sends a keep-alive
 // every 30 s and itself drops an InSim connection from which nothing has
@@ -23,9 +32,14 @@ constexpr std::uint16_t CAR_INFO_INTERVAL_MS = 1000;
 constexpr LinkLimits LINK_LIMITS{std::chrono::seconds(70), std::chrono::seconds(10), std::chrono::seconds(5)};
 
 // Runs until reception fails; returns the exit status (-1 on both ways out).
-// `myfile` is the settings file; the link keeps its own limits and clock,
-// and a start light waits through `timing`.
-int run_program(CInSim& insim, std::istream& myfile, const LightTiming& timing = real_light_timing());
+// `myfile` is the settings file. The link keeps its limits on `clock`, the
+// same clock on which a start light's pauses pass; `next_random` draws the
+// light's random delay.
+int run_program(Link& link, std::istream& myfile, Clock& clock,
+                const std::function<int()>& next_random = std::rand);
+
+// What the link is asked to connect to and identify with, from `settings`.
+LinkRequest link_request(const Settings& settings);
 
 // The banner on standard output, with the version from verPack, the
 // simulator's version reply.

@@ -1,82 +1,77 @@
-// The one InSim link to the simulator: connect and identify, move the
-// incoming bytes into the packet reader and hand out its packets, answer
-// keep-alives, send records, close with a close request. The framing itself
-// is the reader's (packet_reader.h); this class is the socket's side of it.
+// The one InSim link to the simulator, built from the link's rules
+// (LinkCore: framing, keep-alives, handshake, silence) and a transport that
+// owns the connection (Transport; SocketTransport in the program). It keeps
+// the limits on the clock it is handed, answers keep-alives as it reads, and
+// prints nothing: what went wrong comes back in report().
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "link_clock.h"
-#include "net.h"
-#include "packet_reader.h"
-#include "packet_sink.h"
-#include "packets.h"
-#include "silence_clock.h"
+#include "clock.h"
+#include "link.h"
+#include "link_core.h"
+#include "link_limits.h"
+#include "transport.h"
 
-class CInSim final : public PacketSink {
+class CInSim final : public Link {
 public:
-    // The link keeps `limits` on `clock`, which must outlive it.
-    CInSim(const LinkLimits& limits, LinkClock& clock) : limits(limits), clock(clock), silence(clock, limits.silence) {}
+    // The link keeps `limits` on `clock` and connects through `transport`;
+    // both must outlive it.
+    CInSim(const LinkLimits& limits, Clock& clock, Transport& transport)
+        : limits(limits), clock(clock), transport(transport), core(limits) {}
     CInSim(const CInSim&) = delete;
     CInSim& operator=(const CInSim&) = delete;
+    // Releases the connection, whatever state it is in.
+    ~CInSim() { transport.close(); }
 
-    // 0 when connected (and, given `version`, the simulator's IS_VER copied
-    // there: the bytes its Size holds, at most 20, the rest zero); -1 on every
-    // failure, with the link left closed.
-    int open_link(const char* host, std::uint16_t port, const char* program_name,
-                  const char* admin_password, IS_VER* version, std::uint8_t prefix,
-                  std::uint16_t flags, std::uint16_t interval);
+    // Connects within the connect limit, sends the IS_ISI and, when the
+    // identification asks for it, waits for the version reply. A link opened
+    // before is dropped first; the new one starts from an empty reader.
+    int open_link(const LinkRequest& request, IS_VER& version) override;
 
-    // Blocks until one whole packet is current. 0 on success, -1 on an error
-    // (of the wait, the receive, a keep-alive answer, or an unframeable Size
-    // of 0) and after the silence limit without a byte from the simulator, -2
-    // when the simulator closed the link.
-    int read_packet();
+    // Blocks until one whole packet is current, answering keep-alives on the
+    // way: 0; -2 when the simulator ended the stream; -1 on an error of the
+    // wait, the receive or a keep-alive's answer, on a Size of 0, and after
+    // the silence limit without a byte. A keep-alive never becomes current.
+    int read_packet() override;
 
     // The current packet's type byte: 0 before any packet arrived, and
     // still the last one's after a failed read_packet.
-    std::uint8_t packet_type() const;
+    std::uint8_t packet_type() const { return core.packet_type(); }
     // The current packet, read in place until the next read_packet; null
-    // while its type byte is 0: before any packet arrived, and for a packet
-    // of type 0 or one only a byte long.
-    const unsigned char* packet_data() const;
-    // The current packet with its Size, as the handlers read it; empty
-    // whenever packet_data() is null.
-    PacketView current_packet() const;
+    // while its type byte is 0.
+    const unsigned char* packet_data() const { return core.packet_data(); }
+    PacketView current_packet() const override { return core.packet(); }
 
     // write_packet, inherited from PacketSink, sends a record's first Size
-    // bytes whole on the link's socket: 0 when sent, -1 when the send fails.
+    // bytes whole: 0 when sent, -1 when the send fails.
 
-    // Sends the close request and closes. -1 (and nothing closed) when the
-    // request cannot be sent.
+    // Sends the close request and closes: 0. -1, and nothing closed, when
+    // the request cannot be sent.
     int close_link();
 
-    // Why the link failed last, in words, when a line on standard error
-    // named it (the silence limit, the connect limit); "" otherwise.
-    const char* failure_cause() const { return cause; }
-    // True when the last open_link failed because the simulator closed the
-    // link before its version reply: it refused the identification.
-    bool refused() const { return refused_identification; }
+    const LinkReport& report() const override { return last; }
 
 private:
     int send_bytes(const unsigned char* bytes, std::size_t count) override;
-    // Connects the socket within the connect limit; false (its line then on
-    // standard error when the limit passed) when it is not made.
-    bool connect_socket(const in_addr& address, std::uint16_t port);
-    // Waits for the socket and moves what it holds into the reader: 0 when
-    // bytes came, -2 when the simulator closed the link, -1 on an error and
-    // after the silence limit without a byte (its line then on standard error).
-    // The link's one wait loop.
-    int receive_into_reader();
-    void drop_link();
-    void report_silence();
+    // What run_core stopped at: an event of the core, or a send or receive
+    // of the transport that failed (`last` then says which).
+    struct Step {
+        LinkCore::Event event;
+        bool transport_failed;
+    };
+    // Runs the core until it says something the caller must act on: answers
+    // keep-alives and moves bytes from the transport while it asks for them.
+    Step run_core();
+    // Ends a handshake that failed: the close request if it can be sent, and
+    // the connection released either way.
+    void end_handshake();
 
     const LinkLimits limits;
-    LinkClock& clock;
-    socket_handle sock = NO_SOCKET;
-    PacketReader reader;
-    SilenceClock silence;
-    char cause[96] = {};
-    bool refused_identification = false;
+    Clock& clock;
+    Transport& transport;
+    LinkCore core;
+    LinkReport last;
+    bool opened = false;
 };

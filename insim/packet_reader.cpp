@@ -4,6 +4,13 @@
 
 #include "packets.h"
 
+void PacketReader::reset() {
+    start = fill = handed_out = 0;
+    current = short_packet;
+    current_size = 0;
+    current_type = 0;
+}
+
 PacketReader::Frame PacketReader::next() {
     start += handed_out;
     handed_out = 0;
@@ -15,6 +22,11 @@ PacketReader::Frame PacketReader::next() {
     if (fill - start < size) return Frame::incomplete;
 
     handed_out = size;
+    // A keep-alive is answered and dropped, never handed out: the packet
+    // handed out before stays current, also when the answer cannot be sent.
+    if (size >= sizeof(IS_TINY) && buffer[start + 1] == TYPE_TINY && buffer[start + 3] == TINY_NONE) {
+        return Frame::keep_alive;
+    }
     current_size = size;
     current_type = size >= 2 ? buffer[start + 1] : 0;
     if (size < sizeof short_packet) {
@@ -26,8 +38,7 @@ PacketReader::Frame PacketReader::next() {
     } else {
         current = buffer + start;
     }
-    const bool keep_alive = size >= sizeof(IS_TINY) && current[1] == TYPE_TINY && current[3] == TINY_NONE;
-    return keep_alive ? Frame::keep_alive : Frame::packet;
+    return Frame::packet;
 }
 
 PacketReader::Space PacketReader::space() {

@@ -19,10 +19,19 @@ public:
 
     enum class Frame {
         packet,       // a whole packet is current
-        keep_alive,   // a keep-alive is current: answer it and call next again
+        keep_alive,   // a keep-alive came, and is dropped by the next call: answer
+                      // it and call next again. It never becomes current.
         incomplete,   // bytes are missing: feed them and call next again
         unframeable,  // a Size of 0 heads the stream; it stays so
     };
+
+    PacketReader() = default;
+    // Not copied: the current packet may point into the reader itself.
+    PacketReader(const PacketReader&) = delete;
+    PacketReader& operator=(const PacketReader&) = delete;
+
+    // Empties the reader, as made: no bytes held, no packet current.
+    void reset();
 
     // Drops the packet handed out last, if any, and makes the packet that
     // follows it current when it is whole.
@@ -46,6 +55,12 @@ public:
     std::uint8_t packet_type() const;
     const unsigned char* packet_data() const;
     std::size_t packet_size() const;
+
+    // The keep-alive next() just gave (its Size is keep_alive_size()), valid
+    // until the next call of next() or space(); the link answers it without
+    // making it current.
+    const unsigned char* keep_alive_data() const { return buffer + start; }
+    std::size_t keep_alive_size() const { return handed_out; }
 
 private:
     unsigned char buffer[BUFFER_SIZE] = {};

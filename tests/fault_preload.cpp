@@ -12,6 +12,10 @@
 //                          connect and each such return is written to
 //                          standard error. libfiu can only fail connect
 //                          before it starts.
+//   short-sends            every send of more than 3 bytes sends only its
+//                          first 3 and says so by its count, as a full
+//                          socket buffer may; the caller must go on with the
+//                          rest. libfiu can only fail a send whole.
 //
 // Only the C library is used: the add-on carries its own C++ runtime.
 
@@ -44,6 +48,7 @@ Function next_definition(Function& cached, const char* name) {
 }
 
 ssize_t (*real_recv)(int, void*, size_t, int) = nullptr;
+ssize_t (*real_send)(int, const void*, size_t, int) = nullptr;
 int (*real_connect)(int, const struct sockaddr*, socklen_t) = nullptr;
 int (*real_select)(int, fd_set*, fd_set*, fd_set*, struct timeval*) = nullptr;
 
@@ -66,6 +71,12 @@ extern "C" ssize_t recv(int fd, void* buf, size_t len, int flags) {
         return -1;
     }
     return next_definition(real_recv, "recv")(fd, buf, len, flags);
+}
+
+extern "C" ssize_t send(int fd, const void* buf, size_t len, int flags) {
+    const size_t most = 3;
+    if (len > most && fault_is("short-sends")) len = most;
+    return next_definition(real_send, "send")(fd, buf, len, flags);
 }
 
 extern "C" int connect(int fd, const struct sockaddr* addr, socklen_t len) {

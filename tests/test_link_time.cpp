@@ -1,8 +1,9 @@
-// The link's rules of time, on a clock of the test's own (FakeLinkClock):
-// the silence limit counted from the last byte, waits of at most 5 s, the
-// last look at the socket before silence is declared, the connect limit,
-// and the program's way out when the link goes dark. The socket is a real
-// one on 127.0.0.1; only time is not: 70 s pass in a fraction of a second.
+// The link's rules of time on CInSim, in memory: a FakeTransport on a
+// FakeClock, on which 70 s pass at once. The silence limit counted from the
+// last byte, waits of at most 5 s, the last look before silence is
+// declared, the connect limit, a version reply that never comes; and the
+// whole program's way out when the link goes dark, with its lines and its
+// service status, and a start light whose pauses pass on the same clock.
 // The real program waits the same limits out in real time once, in
 // tools/netns/run-dark-link.
 #include <gtest/gtest.h>
@@ -12,11 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "cinsim.h"
 #include "e2e_support.h"
-#include "fake_link_clock.h"
-#include "full_listener.h"
-#include "link_fixture.h"
+#include "fake_link.h"
 #include "notify_socket.h"
 #include "program.h"
 #include "sim_peer.h"
@@ -38,134 +36,114 @@ std::vector<ms> waits_of_a_silence() {
     return waits;
 }
 
-// Holds the fake clock, made before the link that keeps time on it.
-struct FakeClockHolder {
-    FakeLinkClock clock;
-};
+// The link's lines for its last report, as the program prints them.
+std::string err_lines(const CInSim& insim) {
+    std::ostringstream out;
+    std::ostringstream err;
+    print_link_lines(insim.report(), out, err);
+    return err.str();
+}
 
-// A link to the test's simulator side on 127.0.0.1, on the fake clock, with
-// the limits the program ships with; open, its IS_ISI read, at time 0.
-class LinkTime : protected FakeClockHolder, public LinkFixture {
+class LinkTime : public FakeLink {
 protected:
-    LinkTime() : LinkFixture(clock) {}
-
-    // read_packet, with what it printed on standard error.
-    int read_with_err(std::string& err) {
-        testing::internal::CaptureStderr();
-        const int result = insim.read_packet();
-        err = testing::internal::GetCapturedStderr();
-        return result;
-    }
-
-    // Has the simulator send `hex` when the link's clock reaches `when`.
-    void send_at(ms when, const std::string& hex) {
-        clock.at(when, [this, hex] { ASSERT_TRUE(sim.send(from_hex(hex))); });
-    }
+    void SetUp() override { open(); }
 };
 
 TEST_F(LinkTime, SilenceEndsTheLinkAfter70sInWaitsOf5sAndALastLook) {
-    std::string err;
-    EXPECT_EQ(read_with_err(err), -1);
+    EXPECT_EQ(insim.read_packet(), -1);
     EXPECT_EQ(clock.time(), seconds(70));
-    EXPECT_EQ(clock.read_waits, waits_of_a_silence());
-    EXPECT_EQ(err, SILENCE_LINE);
-    EXPECT_STREQ(insim.failure_cause(), "Nothing received from the simulator for 70 s");
-    EXPECT_FALSE(sim.next_packet(50)) << "nothing is sent on the way out, not even a close request";
+    EXPECT_EQ(transport.receive_limits, waits_of_a_silence());
+    EXPECT_EQ(insim.report().fault, LinkReport::Fault::silence);
+    EXPECT_EQ(err_lines(insim), SILENCE_LINE);
+    EXPECT_TRUE(transport.sent.empty()) << "nothing is sent on the way out, not even a close request";
+    EXPECT_TRUE(transport.holds) << "the link is not closed on that way out";
 }
 
 TEST_F(LinkTime, EveryByteStartsTheSilenceAgain) {
-    send_at(seconds(30), KEEP_ALIVE);
-    send_at(seconds(60), KEEP_ALIVE);
-    send_at(seconds(100), "08");  // one byte of a packet that never becomes whole
-    std::string err;
-    EXPECT_EQ(read_with_err(err), -1);
+    transport.deliver_at(seconds(30), KEEP_ALIVE);
+    transport.deliver_at(seconds(60), KEEP_ALIVE);
+    transport.deliver_at(seconds(100), "08");  // one byte of a packet that never becomes whole
+    EXPECT_EQ(insim.read_packet(), -1);
     EXPECT_EQ(clock.time(), seconds(170)) << "70 s after the last byte, which came at 100 s";
-    EXPECT_EQ(err, SILENCE_LINE);
-    for (const char* when : {"30 s", "60 s"}) {
-        auto answer = await_packet(sim, std::string("the answer to the keep-alive at ") + when);
-        ASSERT_TRUE(answer);
-        EXPECT_EQ(to_hex(*answer), KEEP_ALIVE);
-    }
+    EXPECT_EQ(err_lines(insim), SILENCE_LINE);
+    ASSERT_EQ(transport.sent.size(), 2u);
+    EXPECT_EQ(to_hex(transport.sent[0]), KEEP_ALIVE) << "the answer to the keep-alive at 30 s";
+    EXPECT_EQ(to_hex(transport.sent[1]), KEEP_ALIVE) << "the answer to the keep-alive at 60 s";
 }
 
 TEST_F(LinkTime, BytesThatWaitedWhileTheAddOnWasBusyCountFromTheirReading) {
-    send_at(seconds(10), "0C 0B 00 00 00 00 01 01 5E 31 61 00");
+    transport.deliver_at(seconds(10), "0C 0B 00 00 00 00 01 01 5E 31 61 00");
     clock.advance(seconds(65));  // a start light, say: nothing is read meanwhile
-    std::string err;
-    ASSERT_EQ(read_with_err(err), 0);
+    ASSERT_EQ(insim.read_packet(), 0);
     EXPECT_EQ(insim.packet_type(), 11);
     EXPECT_EQ(clock.time(), seconds(65)) << "the chat line waited in the socket";
-    EXPECT_EQ(read_with_err(err), -1);
+    EXPECT_EQ(insim.read_packet(), -1);
     EXPECT_EQ(clock.time(), seconds(135)) << "70 s after the chat line was read, not after it arrived";
-    EXPECT_EQ(err, SILENCE_LINE);
+    EXPECT_EQ(err_lines(insim), SILENCE_LINE);
 }
 
 // Bytes that arrive just as the limit runs out, after the link last looked
-// for queued bytes: the wait with nothing left still looks at the socket.
+// for them: the wait with nothing left still looks.
 TEST_F(LinkTime, TheSocketIsLookedAtOnceMoreBeforeSilenceIsDeclared) {
-    send_at(seconds(70), "0C 0B 00 00 00 00 01 01 5E 31 61 00");
-    std::string err;
-    ASSERT_EQ(read_with_err(err), 0) << err;
+    transport.deliver_at(seconds(70), "0C 0B 00 00 00 00 01 01 5E 31 61 00");
+    ASSERT_EQ(insim.read_packet(), 0);
     EXPECT_EQ(insim.packet_type(), 11);
     EXPECT_EQ(clock.time(), seconds(70));
-    EXPECT_EQ(clock.read_waits, waits_of_a_silence());
-    EXPECT_EQ(err, "");
+    EXPECT_EQ(transport.receive_limits, waits_of_a_silence());
+    EXPECT_EQ(insim.report().fault, LinkReport::Fault::none);
 }
 
-TEST(LinkTimeHandshake, AVersionReplyThatNeverComesIsWaitedFor70sThenTheLinkIsClosed) {
-    SimPeer sim;
-    FakeLinkClock clock;
-    CInSim insim{LINK_LIMITS, clock};
+// Bytes that come within a wait end it at once: the link does not sleep
+// out the rest of its 5 s.
+TEST_F(LinkTime, AWaitEndsWhenBytesCome) {
+    transport.deliver_at(ms(1250), "0C 0B 00 00 00 00 01 01 5E 31 61 00");
+    ASSERT_EQ(insim.read_packet(), 0);
+    EXPECT_EQ(clock.time(), ms(1250));
+    EXPECT_EQ(transport.receive_limits, std::vector<ms>{seconds(5)});
+}
+
+using LinkTimeHandshake = FakeLink;
+
+TEST_F(LinkTimeHandshake, AVersionReplyThatNeverComesIsWaitedFor70sThenTheLinkIsClosed) {
     IS_VER ver{};
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(insim.open_link("127.0.0.1", sim.port(), "x", "", &ver, '!', ISF_MCI, 1000), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), SILENCE_LINE);
+    EXPECT_EQ(insim.open_link(request(), ver), -1);
+    EXPECT_EQ(err_lines(insim), SILENCE_LINE);
     EXPECT_EQ(clock.time(), seconds(70));
-    ASSERT_TRUE(await_connection(sim, "the connection, from the listen queue"));
-    ASSERT_TRUE(await_packet(sim, "the IS_ISI"));
-    auto close_request = await_packet(sim, "the close request");
-    ASSERT_TRUE(close_request);
-    EXPECT_EQ(to_hex(*close_request), "04 03 00 02");
-    EXPECT_TRUE(await_closed(sim, "the socket closed after the close request", reply_limit_ms()));
+    ASSERT_EQ(transport.sent.size(), 2u);
+    EXPECT_EQ(transport.sent[0][1], TYPE_ISI);
+    EXPECT_EQ(to_hex(transport.sent[1]), "04 03 00 02") << "the close request";
+    EXPECT_FALSE(transport.holds) << "the connection closed after the close request";
 }
 
-TEST(LinkTimeHandshake, AConnectionNeverAnsweredIsGivenUpAfter10s) {
-    FullListener listener;
-    ASSERT_NE(listener.port, 0) << "no listener on 127.0.0.1";
-    FakeLinkClock clock;
-    CInSim insim{LINK_LIMITS, clock};
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(insim.open_link("127.0.0.1", listener.port, "x", "", nullptr, '!', ISF_MCI, 1000), -1);
-    const std::string cause = "No answer from 127.0.0.1 port " + std::to_string(listener.port) + " within 10 s";
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "(CInSim)" + cause + "\n(CInSim)Critical: Cannot connect\n");
-    EXPECT_EQ(clock.connect_waits, std::vector<ms>{seconds(10)});
+TEST_F(LinkTimeHandshake, AConnectionNeverAnsweredIsGivenUpAfterTheConnectLimit) {
+    transport.next_connect.result = ConnectOutcome::Result::no_answer;
+    IS_VER ver{};
+    EXPECT_EQ(insim.open_link(request(), ver), -1);
+    EXPECT_EQ(transport.connect_limits, std::vector<ms>{seconds(10)});
     EXPECT_EQ(clock.time(), seconds(10));
-    EXPECT_EQ(insim.failure_cause(), cause);
+    EXPECT_EQ(err_lines(insim), "(CInSim)No answer from 127.0.0.1 port 29999 within 10 s\n"
+                                "(CInSim)Critical: Cannot connect\n");
+    EXPECT_TRUE(transport.sent.empty());
 }
 
 // The whole program on the fake clock: settings, link, greeting, loop, and
 // its way out with the lines on standard error and the service manager told.
-class ProgramTime : public ::testing::Test {
+class ProgramTime : public FakeLink {
 protected:
     void SetUp() override {
         ASSERT_GE(notify.fd, 0);
         ASSERT_EQ(::setenv("NOTIFY_SOCKET", notify.name.c_str(), 1), 0);
-        // The simulator takes the connection and answers the identification
-        // as soon as the link is made.
-        clock.at(ms(0), [this] {
-            ASSERT_TRUE(sim.accept(reply_limit_ms()));
-            ASSERT_TRUE(sim.send(sim_packets::ver("0.7F", 9)));
-        });
+        // The simulator answers the identification as soon as the link is made.
+        transport.deliver_at(ms(0), sim_packets::ver("0.7F", 9));
     }
     void TearDown() override { ::unsetenv("NOTIFY_SOCKET"); }
 
-    // Runs the program to its end; the light's pauses pass on the fake clock.
+    // Runs the program to its end; the light's pauses pass on the same clock.
     int run(const std::map<int, std::string>& values = {}) {
-        std::istringstream settings(settings_file(sim.port(), values));
-        const LightTiming light_time{[this](int pause_ms) { clock.advance(ms(pause_ms)); }, [] { return 0; }};
+        std::istringstream settings(settings_file(29999, values));
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        const int status = run_program(insim, settings, light_time);
+        const int status = run_program(insim, settings, clock, [] { return 0; });
         out = testing::internal::GetCapturedStdout();
         err = testing::internal::GetCapturedStderr();
         return status;
@@ -176,15 +154,12 @@ protected:
     void send_at(ms when, const Bytes& packet) {
         clock.at(when, [this, packet] {
             last_byte = clock.time();
-            ASSERT_TRUE(sim.send(packet));
+            transport.deliver(packet);
         });
     }
 
     TempDir dir;
     NotifySocket notify{dir.file("notify")};
-    SimPeer sim;
-    FakeLinkClock clock;
-    CInSim insim{LINK_LIMITS, clock};
     std::string out;
     std::string err;
     ms last_byte{0};
@@ -197,9 +172,7 @@ TEST_F(ProgramTime, ASilentSimulatorEndsTheProgramAfter70sAndTheServiceIsToldWhy
     EXPECT_NE(out.find("*Connected to LFS version: 0.7F, InSim created with the version: 9\n"), std::string::npos);
     EXPECT_EQ(notify.next("the status once connected"), "READY=1\nSTATUS=Connected to LFS 0.7F, InSim 9");
     EXPECT_EQ(notify.next("the cause before the end"), "STATUS=Nothing received from the simulator for 70 s");
-    ASSERT_TRUE(await_packet(sim, "the IS_ISI"));
-    for (int i = 0; i < 6; ++i) ASSERT_TRUE(await_packet(sim, "greeting line " + std::to_string(i + 1)));
-    EXPECT_FALSE(sim.next_packet(50)) << "nothing is sent on the way out, not even a close request";
+    ASSERT_EQ(transport.sent.size(), 1u + 6) << "the IS_ISI and six greeting lines, then nothing on the way out";
 }
 
 // The simulator's own rhythm: a keep-alive every 30 s and nothing else, with
@@ -210,14 +183,13 @@ TEST_F(ProgramTime, KeepAlivesEvery30sAndAQuietLightKeepTheLinkBeyond100s) {
     for (int second : {30, 60, 90}) send_at(seconds(second), from_hex(KEEP_ALIVE));
     send_at(seconds(101), sim_packets::mso("^8!fb", 2, 1));
     EXPECT_EQ(run({{14, "facebook.example/dark"}}), -1);
-    EXPECT_GT(last_byte, seconds(101));
+    EXPECT_GT(last_byte, seconds(101) - ms(1));
     EXPECT_EQ(clock.time(), last_byte + seconds(70)) << "the end comes 70 s after the last byte";
     EXPECT_EQ(err, SILENCE_LINE + "*Failed to receive Live For Speed packages\n");
 
     // IS_ISI, 6 greeting lines, 18 welcome packets, 28 of the light, three
     // keep-alive answers, the reply to !fb, and nothing after it.
-    std::vector<Bytes> sent;
-    while (auto p = sim.next_packet(100)) sent.push_back(*p);
+    const std::vector<Bytes>& sent = transport.sent;
     ASSERT_EQ(sent.size(), 1u + 6 + 18 + 28 + 3 + 1);
     for (std::size_t i = 53; i < 56; ++i) EXPECT_EQ(to_hex(sent[i]), KEEP_ALIVE) << "packet " << i + 1;
     EXPECT_EQ(mst_text(sent[56]), "/msg ^3>> ^7Our facebook is: ^7facebook.example/dark");

@@ -38,7 +38,8 @@ std::vector<std::string> frames_of(const std::vector<const char*>& pieces) {
             seen.push_back(data != nullptr ? to_hex(bytes) : "no data, Size " + std::to_string(reader.packet_size()));
             break;
         case Frame::keep_alive:
-            seen.push_back("keep-alive " + to_hex(bytes));
+            seen.push_back("keep-alive " +
+                           to_hex(Bytes(reader.keep_alive_data(), reader.keep_alive_data() + reader.keep_alive_size())));
             break;
         case Frame::unframeable:
             seen.push_back("unframeable");

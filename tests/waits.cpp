@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <thread>
 
 namespace {
@@ -105,22 +104,3 @@ std::optional<int> await_exit(ChildProcess& process, const std::string& what, in
     return status;
 }
 
-int read_packet_within(CInSim& insim, SimPeer& sim, const std::string& what, int limit_ms) {
-    std::packaged_task<int()> read([&insim] { return insim.read_packet(); });
-    std::future<int> result = read.get_future();
-    std::thread reader(std::move(read));
-    if (result.wait_for(std::chrono::milliseconds(limit_ms)) == std::future_status::ready) {
-        reader.join();
-        return result.get();
-    }
-    // The read blocks in the socket wait; the end of the link ends it.
-    ::shutdown(sim.connection_fd(), SHUT_RDWR);
-    if (result.wait_for(std::chrono::milliseconds(limit_ms)) != std::future_status::ready) {
-        std::fprintf(stderr, "read_packet waiting for %s did not end even with the link shut down\n", what.c_str());
-        std::abort();
-    }
-    reader.join();
-    ADD_FAILURE() << "waited for read_packet to hand out " << what << limit_text(limit_ms)
-                  << ": it was still waiting (ended by shutting the link down)";
-    return READ_TIMED_OUT;
-}

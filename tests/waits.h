@@ -12,7 +12,6 @@
 #include <string>
 
 #include "child_process.h"
-#include "cinsim.h"
 #include "sim_peer.h"
 
 // Something stands in front of the program ($VISTRELLE_LAUNCHER: wine,
@@ -54,9 +53,4 @@ std::optional<Bytes> await_bytes(int fd, std::size_t len, const std::string& wha
 // A process's exit status.
 std::optional<int> await_exit(ChildProcess& process, const std::string& what, int limit_ms = startup_timeout_ms());
 
-// CInSim::read_packet with a limit: its result, or READ_TIMED_OUT when no
-// packet was handed out in time. The blocked read is ended by shutting
-// `sim`'s side of the link down, so `sim` must hold the connection that
-// `insim` reads.
-constexpr int READ_TIMED_OUT = -100;
-int read_packet_within(CInSim& insim, SimPeer& sim, const std::string& what, int limit_ms = reply_limit_ms());
+

@@ -12,7 +12,7 @@
 //   Size as byte 0; a packet shorter than the 4-byte header has the header
 //   bytes it lacks read as 0 (no type taken over from the bytes after it);
 // - a keep-alive (4 or more bytes, type 3, SubT 0) is told apart and never
-//   handed out as a packet;
+//   becomes the current packet;
 // - a Size of 0 at the head of the stream makes it unframeable, for good;
 // - at the end of the stream (whole or in the middle of a packet) the reader
 //   asks for more bytes, and keeps asking.
@@ -102,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PacketReader reader;
     Feeder feeder{stream, len, data + 1, n_lengths};
     FUZZ_CHECK(reader.packet_data() == nullptr && reader.packet_type() == 0, "a packet before any arrived");
+    std::uint8_t current_type = 0;  // of the last packet handed out: a keep-alive never changes it
     for (const Expected& e : m.frames) {
         const std::uint8_t* want = stream + e.at;
         PacketReader::Frame frame;
@@ -113,6 +114,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    static_cast<int>(frame), static_cast<int>(wanted));
         FUZZ_CHECK(feeder.pos >= e.at + e.size, "packet at %zu handed out before its %zu bytes were fed", e.at,
                    e.size);
+        if (e.keep_alive) {
+            FUZZ_CHECK(reader.keep_alive_size() == e.size && std::memcmp(reader.keep_alive_data(), want, e.size) == 0,
+                       "keep-alive at %zu: bytes differ", e.at);
+            FUZZ_CHECK(reader.packet_type() == current_type, "keep-alive at %zu became current", e.at);
+            continue;
+        }
+        current_type = e.size >= 2 ? want[1] : 0;
         FUZZ_CHECK(reader.packet_size() == e.size, "packet at %zu: Size %zu, want %zu", e.at, reader.packet_size(),
                    e.size);
         const std::uint8_t type = e.size >= 2 ? want[1] : 0;

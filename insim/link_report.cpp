@@ -1,0 +1,54 @@
+#include "link_report.h"
+
+#include <cstdio>
+
+namespace {
+
+long long whole_seconds(std::chrono::milliseconds d) {
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(d).count());
+}
+
+}  // namespace
+
+const char* link_cause(const LinkReport& report, char* text, std::size_t size) {
+    if (size == 0) return text;
+    text[0] = '\0';
+    if (report.fault == LinkReport::Fault::no_answer) {
+        const unsigned char* a = report.address;
+        std::snprintf(text, size, "No answer from %u.%u.%u.%u port %u within %lld s", a[0], a[1], a[2], a[3],
+                      static_cast<unsigned>(report.port), whole_seconds(report.limit));
+    } else if (report.fault == LinkReport::Fault::silence) {
+        std::snprintf(text, size, "Nothing received from the simulator for %lld s", whole_seconds(report.limit));
+    }
+    return text;
+}
+
+void print_link_lines(const LinkReport& report, std::ostream& out, std::ostream& err) {
+    if (report.unresolved) {
+        // Connecting to 255.255.255.255 followed; this line says why there
+        // was no better address.
+        err << "(CInSim)Cannot resolve host \"" << report.host << "\": " << report.why << std::endl;
+    }
+    char cause[128];
+    switch (report.fault) {
+    case LinkReport::Fault::no_socket_library:
+        // The one console line of the link on standard output; the others go to standard error.
+        out << "(CInSim)Critical: Cannot create socket" << std::endl;
+        break;
+    case LinkReport::Fault::no_socket:
+        err << "(CInSim)Critical: Cannot get socket handle" << std::endl;
+        break;
+    case LinkReport::Fault::no_answer:
+        err << "(CInSim)" << link_cause(report, cause, sizeof cause) << std::endl;
+        err << "(CInSim)Critical: Cannot connect" << std::endl;
+        break;
+    case LinkReport::Fault::no_connection:
+        err << "(CInSim)Critical: Cannot connect" << std::endl;
+        break;
+    case LinkReport::Fault::silence:
+        err << "(CInSim)" << link_cause(report, cause, sizeof cause) << std::endl;
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,115 @@
+// The link's transport in memory, for tests: the simulator's side is a
+// script of bytes and ends put on a FakeClock, and everything the link sends
+// is kept, packet by packet. A wait for bytes ends when the script's next
+// step comes within its limit (the clock moves on to it), else after the
+// whole limit; a step due just as the limit runs out is seen by the next
+// look. No socket, no real wait.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fake_clock.h"
+#include "hex.h"
+#include "transport.h"
+
+class FakeTransport final : public Transport {
+public:
+    using ms = std::chrono::milliseconds;
+
+    explicit FakeTransport(FakeClock& clock) : clock(clock) {}
+
+    // --- the script, on the simulator's side
+    // `bytes` arrive now.
+    void deliver(const Bytes& bytes) { pending.insert(pending.end(), bytes.begin(), bytes.end()); }
+    // `bytes` arrive at `when` (hex, as written from the layouts).
+    void deliver_at(ms when, const std::string& hex) {
+        clock.at(when, [this, hex] { deliver(from_hex(hex)); });
+    }
+    void deliver_at(ms when, const Bytes& bytes) {
+        clock.at(when, [this, bytes] { deliver(bytes); });
+    }
+    // Bytes delivered before the link connects arrive on its connection.
+    // The simulator ends the stream, once what it sent is read.
+    void end_stream() { ended = true; }
+    // Every receive from now on fails (a reset, an urgent byte).
+    void fail_receives() { receive_fails = true; }
+    // Sends fail from the `n`th on (1: the next); 0: none fail.
+    void fail_sends_from(std::size_t n) { send_fail_from = sent.size() + n; }
+
+    // How the next connect ends; with no_answer the clock moves on by the limit.
+    ConnectOutcome next_connect{ConnectOutcome::Result::made, false, {}, {127, 0, 0, 1}};
+
+    // --- what the link did
+    std::vector<ms> connect_limits;  // the limit of every connect
+    std::vector<ms> receive_limits;  // the limit of every receive, in order
+    std::vector<Bytes> sent;         // every send, one packet each
+    int closes = 0;                  // releases of a held connection
+    bool holds = false;              // a connection is held
+
+    ConnectOutcome connect(const char*, std::uint16_t, ms limit) override {
+        release();
+        connect_limits.push_back(limit);
+        if (next_connect.result == ConnectOutcome::Result::no_answer) clock.advance(limit);
+        holds = next_connect.result == ConnectOutcome::Result::made;
+        return next_connect;
+    }
+
+    ReceiveOutcome receive(unsigned char* into, std::size_t room, ms limit) override {
+        receive_limits.push_back(limit);
+        ReceiveOutcome out;
+        if (!holds) return out;
+        const ms until = clock.time() + limit;
+        while (!ready() && clock.next_event() < until) clock.advance(clock.next_event() - clock.time());
+        if (!ready()) {
+            clock.pass_to(until);
+            out.result = ReceiveOutcome::Result::timed_out;
+            return out;
+        }
+        if (receive_fails) return out;
+        if (pending.empty()) {
+            out.result = ReceiveOutcome::Result::closed;
+            return out;
+        }
+        out.count = std::min(room, pending.size());
+        std::memcpy(into, pending.data(), out.count);
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(out.count));
+        out.result = ReceiveOutcome::Result::bytes;
+        return out;
+    }
+
+    bool send(const unsigned char* bytes, std::size_t count) override {
+        if (!holds) return false;
+        if (send_fail_from != 0 && sent.size() + 1 >= send_fail_from) {
+            ++failed_sends;
+            return false;
+        }
+        sent.emplace_back(bytes, bytes + count);
+        return true;
+    }
+
+    void close() override { release(); }
+
+    int failed_sends = 0;
+
+private:
+    bool ready() const { return !pending.empty() || ended || receive_fails; }
+    // What the simulator had sent on a connection is gone with it.
+    void release() {
+        if (!holds) return;
+        ++closes;
+        holds = false;
+        pending.clear();
+        ended = false;
+        receive_fails = false;
+    }
+
+    FakeClock& clock;
+    Bytes pending;
+    bool ended = false;
+    bool receive_fails = false;
+    std::size_t send_fail_from = 0;
+};

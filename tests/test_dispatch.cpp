@@ -1,0 +1,65 @@
+// Routing by packet type, in memory: which packets get a reaction, and the
+// first packet of each reaction, so that a handler reached by the wrong
+// type, or a type left unrouted, shows. What each handler sends in full is
+// its own test's (test_chat_commands, test_welcome_panel, test_start_light).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "dispatch.h"
+#include "hex.h"
+#include "recording_sink.h"
+#include "settings.h"
+#include "sim_peer.h"
+
+namespace {
+
+const LightTiming NO_WAIT{[](int) {}, [] { return 0; }};
+
+struct RouteCase {
+    const char* packet;       // as the simulator sends it
+    std::size_t count;        // packets sent in reaction
+    const char* first_bytes;  // the first packet's first 8 bytes, or nothing
+    const char* why;
+};
+
+TEST(Dispatch, EachTypeGoesToItsHandlerAndEveryOtherPasses) {
+    Settings settings;
+    std::memset(&settings, 0, sizeof settings);
+    std::strcpy(settings.facebook_text, "fb.example");
+    std::strcpy(settings.server_name, "Server");
+    const RouteCase cases[] = {
+        // IS_MSO: "Luis : ^L!fb", TextStart 9.
+        {"14 0B 00 00 01 02 01 09 4C 75 69 73 20 3A 20 5E 4C 21 66 62 00 00 00 00", 1, "44 0d 00 00 2f 6d 73 67",
+         "a chat line to the chat commands: the facebook line"},
+        {"NCN", 18, nullptr, "a new connection to the welcome panel: twelve buttons and six lines"},
+        {"08 2A 00 03 07 00 00 00", 12, nullptr, "Shift+I asking for the buttons back: the panel, to that screen"},
+        {"08 2A 00 02 07 00 00 00", 0, nullptr, "Shift+I clearing the buttons: its handler sends nothing"},
+        {"04 03 00 02", 0, nullptr, "a tiny passes"},
+        {"08 26 00 00 00 00 00 00", 0, nullptr, "car information passes"},
+        {"08 0D 00 00 21 66 62 00", 0, nullptr, "a chat line of the host's own type (IS_MST) is not a player's"},
+        {"01", 0, nullptr, "a packet too short for a type passes"},
+    };
+    for (const auto& c : cases) {
+        // IS_NCN of connection 3, user "user", name "Mara", as the simulator side writes it.
+        const Bytes packet = std::string(c.packet) == "NCN" ? sim_packets::ncn(3, "user", "Mara") : from_hex(c.packet);
+        RecordingSink sink;
+        dispatch(PacketView{packet.data(), packet.size()}, settings, sink, NO_WAIT);
+        EXPECT_EQ(sink.sent().size(), c.count) << c.why;
+        if (c.first_bytes != nullptr && !sink.sent().empty()) {
+            const auto& first = sink.sent()[0];
+            EXPECT_EQ(to_hex(Bytes(first.begin(), first.begin() + 8)), c.first_bytes) << c.why;
+        }
+    }
+}
+
+TEST(Dispatch, NoPacketNoReaction) {
+    Settings settings;
+    std::memset(&settings, 0, sizeof settings);
+    RecordingSink sink;
+    dispatch(PacketView{}, settings, sink, NO_WAIT);
+    EXPECT_TRUE(sink.sent().empty());
+}
+
+}  // namespace

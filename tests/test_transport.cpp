@@ -1,0 +1,219 @@
+// The link's transport on real sockets, on 127.0.0.1: what only a socket
+// shows. A refused connect, the connect limit, a host that does not
+// resolve, receives that end in bytes, in nothing, in the end of the stream,
+// in a reset or in an urgent byte; a send cut short that goes on from where
+// it stopped; and the socket owned: released by a second connect and by the
+// transport's end.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "child_process.h"
+#include "full_listener.h"
+#include "sim_peer.h"
+#include "socket_transport.h"
+#include "temp_dir.h"
+#include "waits.h"
+
+namespace {
+
+using ms = std::chrono::milliseconds;
+using Result = ReceiveOutcome::Result;
+
+// A port on 127.0.0.1 on which nothing listens.
+std::uint16_t closed_port() {
+    SimPeer gone;
+    return gone.port();
+}
+
+// A transport connected to `sim`, with the connection accepted.
+void connect_to(SocketTransport& transport, SimPeer& sim) {
+    ASSERT_EQ(transport.connect("127.0.0.1", sim.port(), ms(3000)).result, ConnectOutcome::Result::made);
+    ASSERT_TRUE(sim.accept(reply_limit_ms()));
+}
+
+int open_descriptors() {
+    int count = 0;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (::readdir(dir) != nullptr) ++count;
+        ::closedir(dir);
+    }
+    return count;
+}
+
+struct ConnectCase {
+    const char* host;
+    bool unresolved;
+    const char* why;
+};
+
+TEST(TransportConnect, NobodyListeningFailsAtOnceAndAHostThatIsNeitherSaysWhy) {
+    const std::uint16_t port = closed_port();
+    // Every connect here fails on this machine: nothing listens on the port,
+    // and a TCP connect to the broadcast address is refused locally.
+    const ConnectCase cases[] = {
+        {"127.0.0.1", false, "a dotted address needs no lookup"},
+        {"255.255.255.255", false, "the one dotted address that reads like bad text is still an address"},
+        {"no..such.invalid", true, "an empty label: refused by the resolver without asking a name server"},
+        {"", true, "an empty host, as a missing file gives"},
+    };
+    for (const auto& c : cases) {
+        SocketTransport transport;
+        const ConnectOutcome got = transport.connect(c.host, port, ms(3000));
+        EXPECT_EQ(got.result, ConnectOutcome::Result::failed) << c.why;
+        EXPECT_EQ(got.unresolved, c.unresolved) << c.why;
+        if (c.unresolved) {
+            EXPECT_STREQ(got.why, "Name or service not known") << c.why;
+            EXPECT_EQ(got.address[0], 255) << c.why << ": the connect went to 255.255.255.255";
+        }
+        EXPECT_FALSE(transport.holds_socket()) << c.why;
+    }
+}
+
+TEST(TransportConnect, LocalhostResolvesByName) {
+    SimPeer sim;
+    SocketTransport transport;
+    const ConnectOutcome got = transport.connect("localhost", sim.port(), ms(3000));
+    EXPECT_EQ(got.result, ConnectOutcome::Result::made);
+    EXPECT_FALSE(got.unresolved);
+    EXPECT_TRUE(await_connection(sim, "the connection to \"localhost\"", reply_limit_ms()));
+}
+
+// The connect limit, on a listener whose queue is full: the request goes
+// unanswered. A short limit stands for the program's 10 s.
+TEST(TransportConnect, AConnectionNeverAnsweredIsGivenUpAtTheLimit) {
+    FullListener listener;
+    ASSERT_NE(listener.port, 0) << "no listener on 127.0.0.1";
+    SocketTransport transport;
+    const ConnectOutcome got = transport.connect("127.0.0.1", listener.port, ms(300));
+    EXPECT_EQ(got.result, ConnectOutcome::Result::no_answer);
+    EXPECT_EQ((std::vector<int>(got.address, got.address + 4)), (std::vector<int>{127, 0, 0, 1}));
+    EXPECT_FALSE(transport.holds_socket());
+}
+
+TEST(TransportReceive, BytesNothingAndTheEndOfTheStream) {
+    SimPeer sim;
+    SocketTransport transport;
+    connect_to(transport, sim);
+    unsigned char buffer[16] = {};
+    EXPECT_EQ(transport.receive(buffer, sizeof buffer, ms(0)).result, Result::timed_out) << "a look finds nothing";
+    ASSERT_TRUE(sim.send(from_hex("04 03 00 00")));
+    const ReceiveOutcome got = transport.receive(buffer, sizeof buffer, ms(3000));
+    ASSERT_EQ(got.result, Result::bytes);
+    EXPECT_EQ(to_hex(Bytes(buffer, buffer + got.count)), "04 03 00 00");
+    sim.close();
+    EXPECT_EQ(transport.receive(buffer, sizeof buffer, ms(3000)).result, Result::closed);
+}
+
+TEST(TransportReceive, AResetIsAFailure) {
+    SimPeer sim;
+    SocketTransport transport;
+    connect_to(transport, sim);
+    sim.reset();
+    unsigned char buffer[16];
+    EXPECT_EQ(transport.receive(buffer, sizeof buffer, ms(3000)).result, Result::failed);
+}
+
+// An urgent byte that comes during a wait shows as an exceptional
+// condition, not as bytes to read: the link cannot go on from there.
+TEST(TransportReceive, AnUrgentByteIsAFailure) {
+    SimPeer sim;
+    SocketTransport transport;
+    connect_to(transport, sim);
+    std::thread simulator([&sim] {
+        std::this_thread::sleep_for(ms(200));  // the transport is waiting by then
+        const unsigned char urgent = 0x21;
+        ::send(sim.connection_fd(), &urgent, 1, MSG_OOB);
+    });
+    unsigned char buffer[16];
+    EXPECT_EQ(transport.receive(buffer, sizeof buffer, ms(3000)).result, Result::failed);
+    simulator.join();
+}
+
+TEST(TransportSend, SendsWholeAndFailsOnceThePeerIsGone) {
+    SimPeer sim;
+    SocketTransport transport;
+    connect_to(transport, sim);
+    const Bytes packet = from_hex("08 2A 01 00 FF 0A 00 00");
+    ASSERT_TRUE(transport.send(packet.data(), packet.size()));
+    auto seen = await_packet(sim, "the deletion");
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(*seen, packet);
+    sim.reset();
+    bool sent = true;
+    // The first sends may still be buffered; the reset shows within a few.
+    for (int i = 0; i < 100 && sent; ++i) {
+        sent = transport.send(packet.data(), packet.size());
+        ::usleep(5000);
+    }
+    EXPECT_FALSE(sent) << "and the process is not killed by the broken pipe";
+}
+
+// Under the fault preload (short-sends), every send of the socket takes 3
+// bytes at most: the transport must go on from where each stopped. Run in a
+// child of this test program, which alone carries the preload.
+TEST(TransportSend, ASendCutShortGoesOnFromWhereItStopped) {
+    if (std::getenv("VISTRELLE_FAULT") == nullptr) {
+        TempDir dir;
+        ChildProcess child;
+        char self[4096] = {};
+        ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string asan_options = std::string("ASAN_OPTIONS=") + (asan != nullptr && *asan ? asan + std::string(":") : "") +
+                                         "verify_asan_link_order=0";
+        ASSERT_TRUE(child.start({"env", std::string("LD_PRELOAD=") + VISTRELLE_FAULT_PRELOAD,
+                                 "VISTRELLE_FAULT=short-sends", asan_options, self,
+                                 "--gtest_filter=TransportSend.ASendCutShortGoesOnFromWhereItStopped"},
+                                dir.path(), dir.file("out"), dir.file("err")));
+        const auto status = child.wait(startup_timeout_ms() * 4);
+        EXPECT_EQ(status, std::optional<int>(0)) << dir.read("out") << dir.read("err");
+        EXPECT_NE(dir.read("out").find("[  PASSED  ] 1 test"), std::string::npos) << dir.read("out");
+        return;
+    }
+    SimPeer sim;
+    SocketTransport transport;
+    connect_to(transport, sim);
+    Bytes button(44);
+    for (std::size_t i = 0; i < button.size(); ++i) button[i] = static_cast<unsigned char>(i * 7 + 1);
+    button[0] = 44;
+    ASSERT_TRUE(transport.send(button.data(), button.size()));
+    auto seen = await_packet(sim, "the 44 bytes sent 3 at a time");
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(to_hex(*seen), to_hex(button)) << "every piece from where the one before stopped";
+}
+
+TEST(TransportOwnership, ASecondConnectAndTheTransportsEndReleaseTheSocket) {
+    SimPeer first;
+    SimPeer second;
+    int holding = 0;
+    {
+        SocketTransport transport;
+        connect_to(transport, first);
+        connect_to(transport, second);
+        EXPECT_TRUE(await_closed(first, "the first connection closed by the second connect", reply_limit_ms()));
+        holding = open_descriptors();
+        // Links whose peer reset them, one after another: each connect
+        // releases the socket of the one before.
+        for (int i = 0; i < 5; ++i) {
+            SimPeer peer;
+            connect_to(transport, peer);
+            peer.reset();
+        }
+        EXPECT_EQ(open_descriptors(), holding) << "one socket held, however many links were made";
+        SocketTransport moved = std::move(transport);
+        EXPECT_FALSE(transport.holds_socket()) << "the socket went with the move";
+        EXPECT_TRUE(moved.holds_socket());
+    }
+    EXPECT_EQ(open_descriptors(), holding - 1) << "the transport's end released its socket";
+}
+
+}  // namespace
