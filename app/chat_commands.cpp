@@ -129,6 +129,57 @@ constexpr ChatCommand COMMANDS[] = {
     {"!web", 5, post_web_line},  // counts only when nothing follows it
 };
 
+// The greeting and welcome lines tell players the words of COMMANDS, in an
+// order of their own (COMMANDS_LINE, app/chat_texts.h). These checks keep the
+// two in step at compile time, so a word added, renamed or dropped on one
+// side only does not build.
+
+// True when the `count` characters at `text` are those of `word`; stops at
+// the first difference, so never reads past the end of a shorter `text`.
+constexpr bool starts_with(const char* text, const char* word, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (text[i] != word[i]) return false;
+    }
+    return true;
+}
+
+constexpr std::size_t length_of(const char* text) {
+    std::size_t n = 0;
+    while (text[n] != '\0') ++n;
+    return n;
+}
+
+// True when `word` stands in `line` as a word of its own: after a space or a
+// colour code ("^3"), and before a space or the end, so "!r1" is not found
+// in "!r10".
+constexpr bool line_names(const char* line, const char* word) {
+    const std::size_t n = length_of(word);
+    for (std::size_t i = 0; line[i] != '\0'; ++i) {
+        if (!starts_with(line + i, word, n)) continue;
+        const bool after_gap = i > 0 && (line[i - 1] == ' ' || (i >= 2 && line[i - 2] == '^'));
+        const bool before_gap = line[i + n] == '\0' || line[i + n] == ' ';
+        if (after_gap && before_gap) return true;
+    }
+    return false;
+}
+
+constexpr std::size_t count_of(const char* line, char c) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; line[i] != '\0'; ++i) n += line[i] == c ? 1 : 0;
+    return n;
+}
+
+// Every word of COMMANDS is named in the line, and the line names no other:
+// it holds exactly as many "!" as COMMANDS has rows.
+constexpr bool commands_line_matches_table() {
+    for (const ChatCommand& row : COMMANDS) {
+        if (!line_names(COMMANDS_LINE, row.word)) return false;
+    }
+    return count_of(COMMANDS_LINE, '!') == sizeof COMMANDS / sizeof COMMANDS[0];
+}
+static_assert(commands_line_matches_table(),
+              "COMMANDS_LINE (app/chat_texts.h) must name every word of COMMANDS, and no other");
+
 constexpr std::size_t longest_taken() {
     std::size_t longest = 0;
     for (const ChatCommand& row : COMMANDS) longest = row.taken > longest ? row.taken : longest;

@@ -21,7 +21,9 @@ struct PanelButton {
 // Three blocks along the top edge of the screen: the left one (57..68), the
 // centre one with the server name (68..133) and the right one (133..144), each
 // a light frame with two dark buttons one unit inside it. Sent in this order,
-// each in its own record Btn50 .. Btn61.
+// each in its own record Btn50 .. Btn61. Each frame is two identical buttons
+// (51/52, 55/56, 50/58) and each inside two on one rectangle: so the panel
+// has always been drawn, and players know it so.
 constexpr PanelButton PANEL[] = {
     {{50, ISB_LIGHT, 133, 0, 11, 7}, "^1 ", nullptr},                // Btn50
     {{51, ISB_LIGHT, 68, 0, 65, 15}, "", nullptr},                   // Btn51

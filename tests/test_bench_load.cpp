@@ -1,6 +1,7 @@
-// The benchmark's load tool: how it tells the two framings apart, how it cuts
-// packets in each, the statistics it prints, and the stream of packets that
-// the add-ons must ignore.
+// The benchmark's load tool: how it tells the two framings apart, its link
+// over a socket (the cutting itself is the shared framer's, tested in
+// test_packet_framer.cpp), the statistics it prints, and the stream of
+// packets that the add-ons must ignore.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -30,17 +31,14 @@ TEST(BenchFraming, IsiVersionDecidesTheFraming) {
         {0, Framing::bytes, "the add-on leaves InSimVer 0"},
         {8, Framing::bytes, "the last version that counted sizes in bytes"},
         {9, Framing::words, "the first version that counts sizes in units of 4"},
-        {10, Framing::words, "node-insim's version"},
+        {10, Framing::words, "the reference peer's version"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(framing_of_isi(isi_with_version(c.insim_version).data()), c.expected) << c.why;
     }
 }
 
-TEST(BenchFraming, SizeByteCountsBytesOrWords) {
-    EXPECT_EQ(size_byte(Framing::bytes, 68), 68);
-    EXPECT_EQ(size_byte(Framing::words, 68), 17);
-    EXPECT_EQ(size_byte(Framing::words, 252), 63);
+TEST(BenchFraming, CommandIsWrittenInEachFraming) {
     // The "!fb" line as each add-on receives it: only the size byte differs.
     EXPECT_EQ(to_hex(bench_packets::command("!fb", Framing::bytes)), "10 0b 00 00 00 00 01 02 5e 37 21 66 62 00 00 00");
     EXPECT_EQ(to_hex(bench_packets::command("!fb", Framing::words)), "04 0b 00 00 00 00 01 02 5e 37 21 66 62 00 00 00");
@@ -65,14 +63,8 @@ protected:
     int fds[2];
 };
 
-TEST_F(FramedLinkTest, WordFramingCutsByFourTimesTheSizeByte) {
-    FramedLink link(fds[0], Framing::words);
-    // An 8-byte packet (size byte 2) and a 4-byte one in a single write.
-    write_hex("02 2a 01 00 ff 0a 00 00 01 03 00 00");
-    EXPECT_EQ(to_hex(next(link)), "02 2a 01 00 ff 0a 00 00");
-    EXPECT_EQ(to_hex(next(link)), "01 03 00 00");
-}
-
+// Part of a packet when the time is up is no fault of the link: the rest,
+// received later, completes it.
 TEST_F(FramedLinkTest, ByteFramingWaitsForTheWholePacket) {
     FramedLink link(fds[0], Framing::bytes);
     write_hex("08 2a 01");

@@ -299,7 +299,7 @@ AddonResult bench_addon(const AddonLaunch& launch, const BenchConfig& config) {
     ChildProcess addon;
     const auto started = clock_type::now();
     if (!addon.start(launch.argv, dir.path(), dir.file("stdout.txt"), dir.file("stderr.txt"))) {
-        result.error = "cannot start " + launch.argv.front();
+        result.error = addon.error();
         return result;
     }
     std::uint8_t isi[ISI_SIZE] = {};

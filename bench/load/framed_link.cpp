@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -17,10 +16,6 @@ Framing framing_of_isi(const std::uint8_t* isi) {
 
 const char* framing_name(Framing f) { return f == Framing::words ? "size in 4-byte units" : "size in bytes"; }
 
-std::uint8_t size_byte(Framing f, std::size_t length) {
-    return static_cast<std::uint8_t>(f == Framing::words ? length / 4 : length);
-}
-
 Bytes in_framing(Bytes packet, Framing f) {
     if (!packet.empty()) packet[0] = size_byte(f, packet.size());
     return packet;
@@ -29,52 +24,38 @@ Bytes in_framing(Bytes packet, Framing f) {
 const std::uint8_t* FramedLink::next(int timeout_ms, std::size_t& length) {
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::milliseconds(timeout_ms);
-    const std::size_t unit = framing_ == Framing::words ? 4 : 1;
     for (;;) {
-        if (tail_ > head_) {
-            const std::size_t size = buf_[head_] * unit;
-            if (size == 0) {
-                broken_ = true;
-                return nullptr;
-            }
-            if (tail_ - head_ >= size) {
-                const std::uint8_t* packet = buf_ + head_;
-                head_ += size;
-                length = size;
-                return packet;
-            }
+        const std::uint8_t* packet = nullptr;
+        if (framer_.next(packet, length)) return packet;
+        if (framer_.unframeable()) {
+            broken_ = true;
+            return nullptr;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
         if (!fill(left > 0 ? static_cast<int>(left) : 0)) return nullptr;
     }
 }
 
-// Moves the unread bytes to the front only when the free room runs short, so
-// that the packet handed out last stays valid until the next call.
+// Asks the framer for room only here, after the packet handed out last has
+// been passed over, so that packet stays valid until the next call.
 bool FramedLink::fill(int timeout_ms) {
     if (broken_) return false;
-    if (head_ == tail_) {
-        head_ = tail_ = 0;
-    } else if (sizeof buf_ - tail_ < 4096) {
-        std::memmove(buf_, buf_ + head_, tail_ - head_);
-        tail_ -= head_;
-        head_ = 0;
-    }
     pollfd p{fd_, POLLIN, 0};
     int ready;
     do {
         ready = ::poll(&p, 1, timeout_ms);
     } while (ready < 0 && errno == EINTR);
     if (ready <= 0) return false;
+    std::uint8_t* into = framer_.space(4096);
     ssize_t n;
     do {
-        n = ::recv(fd_, buf_ + tail_, sizeof buf_ - tail_, 0);
+        n = ::recv(fd_, into, framer_.room(), 0);
     } while (n < 0 && errno == EINTR);
     if (n <= 0) {
         broken_ = true;
         return false;
     }
-    tail_ += static_cast<std::size_t>(n);
+    framer_.received(static_cast<std::size_t>(n));
     return true;
 }
 

@@ -127,7 +127,7 @@ bool Host::start_addon() {
     // The add-on starts in its own directory: a relative path must still find it.
     if (program.find('/') != std::string::npos) program = std::filesystem::absolute(program).string();
     if (!addon_.start({program}, addon_dir_.path(), addon_dir_.file("stdout.txt"), addon_dir_.file("stderr.txt"))) {
-        std::cerr << "simhost: cannot start " << config_.run_path << std::endl;
+        std::cerr << "simhost: cannot start " << config_.run_path << " (" << addon_.error() << ")" << std::endl;
         return false;
     }
     addon_started_ = true;

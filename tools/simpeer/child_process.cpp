@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <signal.h>
 #include <sstream>
@@ -12,47 +13,103 @@
 
 ChildProcess::~ChildProcess() { stop(); }
 
+namespace {
+
+// What the child tells the parent through the pipe when a step before exec
+// fails: which step and its errno. Written in one write of a few bytes, so
+// it arrives whole or not at all.
+struct ChildFailure {
+    int step;
+    int error;
+};
+
+enum Step : int { OPEN_STDOUT, OPEN_STDERR, CHANGE_DIR, EXEC };
+
+// In the child, after fork: tells the parent `step` failed with errno and
+// ends. Only async-signal-safe calls: the parent may have threads.
+[[noreturn]] void fail_in_child(int pipe_fd, int step) {
+    const ChildFailure failure{step, errno};
+    (void)!::write(pipe_fd, &failure, sizeof failure);
+    ::_exit(127);
+}
+
+// In the child: `fd` now writes to `path` (created or emptied); false with
+// errno set when the file cannot be opened.
+bool redirect(const std::string& path, int fd) {
+    if (path.empty()) return true;
+    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0) return false;
+    const bool moved = ::dup2(out, fd) >= 0;
+    const int saved = errno;
+    ::close(out);
+    errno = saved;
+    return moved;
+}
+
+std::string describe(const ChildFailure& failure, const std::vector<std::string>& argv, const std::string& dir,
+                     const std::string& stdout_path, const std::string& stderr_path) {
+    std::string what;
+    switch (failure.step) {
+    case OPEN_STDOUT: what = "cannot open " + stdout_path + " for standard output"; break;
+    case OPEN_STDERR: what = "cannot open " + stderr_path + " for standard error"; break;
+    case CHANGE_DIR: what = "cannot change to " + dir; break;
+    default: what = "cannot run " + argv.front(); break;
+    }
+    return what + ": " + std::strerror(failure.error);
+}
+
+}  // namespace
+
 bool ChildProcess::start(const std::vector<std::string>& argv, const std::string& dir,
                          const std::string& stdout_path, const std::string& stderr_path) {
-    if (argv.empty()) return false;
+    error_.clear();
+    if (argv.empty()) {
+        error_ = "no program to run";
+        return false;
+    }
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    // The write end closes itself at a successful exec: the parent then
+    // reads end of file, and only then takes the start as done.
     int ready[2];
-    if (::pipe(ready) != 0) return false;
-    ::fcntl(ready[1], F_SETFD, FD_CLOEXEC);
-    pid_ = ::fork();
-    if (pid_ < 0) return false;
-    if (pid_ == 0) {
-        ::close(ready[0]);
-        auto redirect = [](const std::string& path, int fd) {
-            if (path.empty()) return;
-            int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out >= 0) {
-                ::dup2(out, fd);
-                ::close(out);
-            }
-        };
-        redirect(stdout_path, 1);
-        redirect(stderr_path, 2);
-        if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(127);
-        ::execvp(args[0], args.data());
-        char failed = 1;
-        (void)!::write(ready[1], &failed, 1);
-        ::_exit(127);
-    }
-    ::close(ready[1]);
-    char failed = 0;
-    ssize_t n;
-    do {
-        n = ::read(ready[0], &failed, 1);
-    } while (n < 0 && errno == EINTR);
-    ::close(ready[0]);
-    if (n == 1) {
-        wait(5000);
+    if (::pipe2(ready, O_CLOEXEC) != 0) {
+        error_ = std::string("cannot make a pipe: ") + std::strerror(errno);
         return false;
     }
+    // A status from an earlier run would make the reaping below skip this one.
     status_.reset();
+    pid_ = ::fork();
+    if (pid_ < 0) {
+        error_ = std::string("cannot fork: ") + std::strerror(errno);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        return false;
+    }
+    if (pid_ == 0) {
+        ::close(ready[0]);
+        if (!redirect(stdout_path, 1)) fail_in_child(ready[1], OPEN_STDOUT);
+        if (!redirect(stderr_path, 2)) fail_in_child(ready[1], OPEN_STDERR);
+        if (!dir.empty() && ::chdir(dir.c_str()) != 0) fail_in_child(ready[1], CHANGE_DIR);
+        ::execvp(args[0], args.data());
+        fail_in_child(ready[1], EXEC);
+    }
+    ::close(ready[1]);
+    ChildFailure failure{};
+    ssize_t n;
+    do {
+        n = ::read(ready[0], &failure, sizeof failure);
+    } while (n < 0 && errno == EINTR);
+    ::close(ready[0]);
+    if (n != 0) {
+        // A failure reported, or a pipe that cannot be read: either way the
+        // program is not known to run. The child ends at once; reap it.
+        error_ = n == static_cast<ssize_t>(sizeof failure)
+                     ? describe(failure, argv, dir, stdout_path, stderr_path)
+                     : "cannot tell whether " + argv.front() + " started";
+        if (!wait(5000)) stop();
+        return false;
+    }
     return true;
 }
 

@@ -15,9 +15,15 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     // Runs `argv` in `dir`, standard output and error into the given files
-    // (empty: inherited). False when the program could not be started.
+    // (empty: inherited). False when the program could not be started: no
+    // pipe or fork, or any step in the child before the program runs (the
+    // output files, the directory, exec) failed; `error()` then says which
+    // step and why, with the child's errno.
     bool start(const std::vector<std::string>& argv, const std::string& dir,
                const std::string& stdout_path, const std::string& stderr_path);
+    // Why the last `start` failed, e.g. "cannot change to /x: No such file or
+    // directory"; empty after a start that succeeded.
+    const std::string& error() const { return error_; }
 
     // The exit status (0-255) once it has ended within `timeout_ms`; -1 when
     // it was ended by a signal; nothing while it still runs.
@@ -31,6 +37,7 @@ public:
 private:
     pid_t pid_ = -1;
     std::optional<int> status_;
+    std::string error_;
 };
 
 // The words of $VISTRELLE_LAUNCHER (e.g. "wine"), none when it is unset.

@@ -55,7 +55,7 @@ bool SimPeer::accept(int timeout_ms) {
     int one = 1;
     setsockopt(conn_fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     peer_closed_ = false;
-    buffered_.clear();
+    framer_.clear();
     return true;
 }
 
@@ -77,16 +77,16 @@ bool SimPeer::send(const void* data, std::size_t len) {
 
 bool SimPeer::fill(int timeout_ms) {
     if (conn_fd_ < 0 || peer_closed_ || !wait_readable(conn_fd_, timeout_ms)) return false;
-    std::uint8_t chunk[4096];
+    std::uint8_t* into = framer_.space(4096);
     ssize_t n;
     do {
-        n = ::recv(conn_fd_, chunk, sizeof chunk, 0);
+        n = ::recv(conn_fd_, into, framer_.room(), 0);
     } while (n < 0 && errno == EINTR);
     if (n <= 0) {
         peer_closed_ = true;
         return false;
     }
-    buffered_.insert(buffered_.end(), chunk, chunk + n);
+    framer_.received(static_cast<std::size_t>(n));
     return true;
 }
 
@@ -94,15 +94,8 @@ std::optional<Bytes> SimPeer::next_packet(int timeout_ms) {
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        if (!buffered_.empty()) {
-            std::size_t size = buffered_[0];
-            if (size == 0) return std::nullopt;
-            if (buffered_.size() >= size) {
-                Bytes packet(buffered_.begin(), buffered_.begin() + static_cast<long>(size));
-                buffered_.erase(buffered_.begin(), buffered_.begin() + static_cast<long>(size));
-                return packet;
-            }
-        }
+        if (framer_.unframeable()) return std::nullopt;
+        if (auto packet = framer_.next_copy()) return packet;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
         if (left < 0) left = 0;
         if (!fill(static_cast<int>(left))) return std::nullopt;

@@ -1,6 +1,7 @@
 // The simulator's side of one InSim link, scripted: listens on 127.0.0.1,
 // accepts the add-on, sends given bytes and frames what comes back by its
-// Size byte. Used by the stand-in, the tests and the benchmark.
+// Size byte (through PacketFramer). Used by the stand-in, the tests and the
+// benchmark.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "hex.h"
+#include "packet_framer.h"
 
 class SimPeer {
 public:
@@ -37,9 +39,9 @@ public:
     // True when the add-on closed its side (seen by next_packet or wait_closed).
     bool peer_closed() const { return peer_closed_; }
     // Bytes received but not yet framed into a packet.
-    std::size_t pending() const { return buffered_.size(); }
-    // Those bytes themselves (e.g. to show a stream that cannot be framed).
-    const Bytes& pending_bytes() const { return buffered_; }
+    std::size_t pending() const { return framer_.pending(); }
+    // A copy of those bytes (e.g. to show a stream that cannot be framed).
+    Bytes pending_bytes() const { return framer_.pending_bytes(); }
 
     // Closes the connection in an orderly way (the add-on reads 0 bytes).
     void close();
@@ -47,13 +49,17 @@ public:
     void reset();
 
 private:
+    // Waits up to `timeout_ms` for bytes and adds what one receive brings to
+    // the framer; false on no bytes, or when the add-on has closed.
     bool fill(int timeout_ms);
 
     int listen_fd_ = -1;
     int conn_fd_ = -1;
     std::uint16_t port_ = 0;
     bool peer_closed_ = false;
-    Bytes buffered_;
+    // A copy per packet is cheap beside a test's waits; the framer starts
+    // small and grows for a stream that is not read for a while.
+    PacketFramer framer_{Framing::bytes, 4096};
 };
 
 // Packets the simulator sends, written byte by byte from their layouts.

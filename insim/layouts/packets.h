@@ -8,6 +8,18 @@
 #include <cstddef>
 #include <cstdint>
 
+// The 16-bit fields below (UDPPort, Flags, Interval, InSimVer) are written
+// and read as the machine holds them, with no swap: the layouts are the wire's
+// only on a little-endian machine. On a big-endian one the add-on would send
+// its interval and flags with their bytes turned round, so it must not build
+// there. C++17 has no std::endian: GCC and Clang say it with a macro, and
+// every target of MSVC (and Windows) is little-endian.
+#if defined(__BYTE_ORDER__) && defined(__ORDER_LITTLE_ENDIAN__)
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the packet layouts need a little-endian machine");
+#elif !defined(_MSC_VER) && !defined(_WIN32)
+#error "cannot tell this compiler's byte order; the packet layouts need a little-endian machine"
+#endif
+
 // Packet type numbers (byte 1).
 enum : std::uint8_t {
     TYPE_ISI = 1,
