@@ -6,6 +6,7 @@
 #include "chat_commands.h"
 #include "chat_line.h"
 #include "service_notify.h"
+#include "track_lights.h"
 #include "welcome_panel.h"
 
 namespace {
@@ -97,6 +98,7 @@ int run_program(CInSim& insim, std::istream& myfile, const LightTiming& timing) 
     }
     notify_connected(verPack);
     print_banner(verPack);
+    release_track_lights(insim, settings.track_lights);
     send_greeting(insim, settings);
     for (;;) {
         if (insim.read_packet() < 0) return end_with(insim.failure_cause(), "*Failed to receive Live For Speed packages");
