@@ -105,8 +105,10 @@ int random_in_range(int low, int high, const std::function<int()>& next_random) 
 }
 
 void run_start_light(PacketSink& sink, const LightTiming& timing, TrackLights track_lights) {
-    // The track's lights change only after the button they match has gone
-    // out, so no player sees the track ahead of the buttons, least of all green.
+    // Each change of the track's lights goes out right after the button it
+    // matches, so no player sees the track ahead of the buttons, least of all
+    // green.
+
     // First pass: the whole light at once, three dark lamps over a red one.
     send_frame(sink);
     send_light_button(sink, LAMP_1, BLACK_LAMP);
