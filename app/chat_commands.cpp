@@ -81,7 +81,7 @@ void post_facebook_line(PacketSink& sink, const Settings& settings, const LightT
 void post_light_line_and_run_light(PacketSink& sink, const Settings& settings, const LightTiming& timing) {
     const IS_MST mst_luz = make_chat_line(LIGHT_REPLY, settings);  // mst_luz: the !luz reply
     sink.write_packet(&mst_luz);  // before the light's first button
-    run_start_light(sink, timing);
+    run_start_light(sink, timing, settings.track_lights);
 }
 
 void show_info_buttons(PacketSink& sink, const Settings& settings, const LightTiming&) {

@@ -6,6 +6,7 @@
 #include "chat_line.h"
 #include "dispatch.h"
 #include "service_notify.h"
+#include "track_lights.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ int run_program(Link& link, std::istream& myfile, Clock& clock, const std::funct
     }
     notify_connected(verPack);
     print_banner(verPack);
+    release_track_lights(link, settings.track_lights);
     send_greeting(link, settings);
     for (;;) {
         if (link.read_packet() < 0) {

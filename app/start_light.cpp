@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "button_record.h"
+#include "track_lights.h"
 
 namespace {
 
@@ -103,25 +104,34 @@ int random_in_range(int low, int high, const std::function<int()>& next_random) 
     return low + next_random() % (high - low + 1);
 }
 
-void run_start_light(PacketSink& sink, const LightTiming& timing) {
+void run_start_light(PacketSink& sink, const LightTiming& timing, TrackLights track_lights) {
+    // Each change of the track's lights goes out right after the button it
+    // matches, so no player sees the track ahead of the buttons, least of all
+    // green.
+
     // First pass: the whole light at once, three dark lamps over a red one.
     send_frame(sink);
     send_light_button(sink, LAMP_1, BLACK_LAMP);
     send_light_button(sink, LAMP_2, BLACK_LAMP);
     send_light_button(sink, LAMP_3, BLACK_LAMP);
     send_light_button(sink, LAMP_4, RED_LAMP);
+    follow_light_step(sink, track_lights, LightStep::signal_drawn);
 
     // Second pass: the frame once more, then the lamps light one by one.
     send_frame(sink);
     timing.pause(LIGHTS_OUT_MS);
     send_light_button(sink, LAMP_1, YELLOW_LAMP);
+    follow_light_step(sink, track_lights, LightStep::first_yellow);
     timing.pause(YELLOW_STEP_MS);
     send_light_button(sink, LAMP_2, YELLOW_LAMP);
+    follow_light_step(sink, track_lights, LightStep::second_yellow);
     timing.pause(YELLOW_STEP_MS);
     send_light_button(sink, LAMP_3, YELLOW_LAMP);
+    follow_light_step(sink, track_lights, LightStep::third_yellow);
     const int green_extra_ms = random_in_range(GREEN_RANDOM_LOW, GREEN_RANDOM_HIGH, timing.next_random);
     timing.pause(GREEN_BASE_MS + green_extra_ms);
     send_light_button(sink, LAMP_4, GREEN_LAMP);
+    follow_light_step(sink, track_lights, LightStep::green);
     timing.pause(GREEN_SHOWN_MS);
 
     // Every button of the light goes; this also takes the first info button,
@@ -131,4 +141,7 @@ void run_start_light(PacketSink& sink, const LightTiming& timing) {
         const IS_BFN Bfn_base = make_deletion_record(static_cast<std::uint8_t>(id));
         sink.write_packet(&Bfn_base);
     }
+    // Only once the light is gone from every screen does the simulator run
+    // its own lights again.
+    follow_light_step(sink, track_lights, LightStep::removed);
 }

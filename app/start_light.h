@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "packet_sink.h"
+#include "settings.h"
 
 // Where the light's waits and its one random number come from. The program
 // uses real_light_timing(); tests put in their own so that a run is checked
@@ -30,5 +31,8 @@ int random_in_range(int low, int high, const std::function<int()>& next_random =
 
 // Writes the light's 27 packets into `sink` with their pauses and returns
 // after the last deletion, 17.301 to 19 s later. Nothing is read from the
-// link meanwhile.
-void run_start_light(PacketSink& sink, const LightTiming& timing = real_light_timing());
+// link meanwhile. The track's start lights named by `track_lights` follow
+// the lamps, each change right after the button it matches, and are given
+// back after the last deletion; off, the default, sends the 27 alone.
+void run_start_light(PacketSink& sink, const LightTiming& timing = real_light_timing(),
+                     TrackLights track_lights = TrackLights{});

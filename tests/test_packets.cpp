@@ -8,6 +8,7 @@
 
 #include "button_record.h"
 #include "chat_line.h"
+#include "object_control_record.h"
 #include "packets.h"
 #include "program.h"
 #include "recording_sink.h"
@@ -81,6 +82,28 @@ TEST(ButtonRecord, BytesOnTheWire) {
 TEST(DeletionRecord, BytesOnTheWire) {
     EXPECT_EQ(wire_hex(make_deletion_record(10)), hex_of("08 2A 01 00 FF 0A 00 00"));
     EXPECT_EQ(wire_hex(make_deletion_record(14)), hex_of("08 2A 01 00 FF 0E 00 00"));
+}
+
+struct ObjectControlCase {
+    std::uint8_t action, index, identifier, data;
+    const char* hex;
+    const char* why;
+};
+
+TEST(ObjectControlRecord, BytesOnTheWire) {
+    const ObjectControlCase cases[] = {
+        {OCO_LIGHTS_RESET, 0, 0, 0, "08 3C 00 00 04 00 00 00", "every light given back: all but the action zero"},
+        {OCO_LIGHTS_SET, OCO_INDEX_MAIN, OCO_IDENTIFIER_ALL, OCO_MAIN_RED1 | OCO_MAIN_RED2 | OCO_MAIN_RED3,
+         "08 3C 00 00 05 F0 FF 07", "the main lights with their three reds"},
+        {OCO_LIGHTS_SET, AXO_START_LIGHTS2, 63, OCO_AXO_RED | OCO_AXO_AMBER, "08 3C 00 00 05 96 3F 03",
+         "the second kind of layout object, the highest group, red and amber"},
+        {OCO_LIGHTS_SET, AXO_START_LIGHTS3, 0, OCO_AXO_GREEN, "08 3C 00 00 05 97 00 08",
+         "the third kind, group 0, green"},
+        {OCO_LIGHTS_UNSET, AXO_START_LIGHTS1, 7, 0, "08 3C 00 00 06 95 07 00", "one group's objects of one kind given back"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(wire_hex(make_object_control_record(c.action, c.index, c.identifier, c.data)), hex_of(c.hex)) << c.why;
+    }
 }
 
 // A 68-byte IS_MST: Size 68, Type 13, then Msg holding `msg` as it stands.

@@ -3,6 +3,7 @@
 // delay at the ends of its range, and the real sleep under signals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -17,6 +18,7 @@
 #include "recording_sink.h"
 #include "sim_peer.h"
 #include "start_light.h"
+#include "track_lights.h"
 
 namespace {
 
@@ -200,6 +202,138 @@ TEST_F(StartLight, TakesTheFirstInfoButtonAwayWithIt) {
     ASSERT_EQ(packets.size(), 5u + 1u + 27u);
     EXPECT_EQ(to_hex(packets[5 + 1 + 8]), hex(LAMP_4_RED)) << "lamp 4 replaces info button 10";
     EXPECT_EQ(shown_after(packets), (std::vector<int>{11, 12, 13, 14}));
+}
+
+// The track's own lights in the run. Each step's packets (IS_OCO, 8 bytes:
+// Size 8, Type 3C, then action, index, identifier, bulbs) go right after
+// the button they match: lamp 4 red (the whole signal drawn), the three
+// yellow lamps, lamp 4 green, and the last deletion.
+constexpr int TRACK_STEPS = 6;
+using TrackPackets = std::vector<const char*>[TRACK_STEPS];
+
+std::vector<std::string> with_track_packets(std::vector<std::string> run, const TrackPackets& after) {
+    const std::string matched[TRACK_STEPS] = {hex(LAMP_4_RED),    hex(LAMP_1_YELLOW), hex(LAMP_2_YELLOW),
+                                              hex(LAMP_3_YELLOW), hex(LAMP_4_GREEN),  deletion_of(10)};
+    for (int i = 0; i < TRACK_STEPS; ++i) {
+        auto at = std::find(run.begin(), run.end(), matched[i]);
+        EXPECT_NE(at, run.end()) << "the light has no button " << matched[i];
+        if (at == run.end()) return run;
+        ++at;
+        for (const char* packet : after[i]) at = run.insert(at, hex(packet)) + 1;
+    }
+    return run;
+}
+
+struct TrackRunCase {
+    TrackLights setting;
+    TrackPackets after;
+    const char* why;
+};
+
+TEST_F(StartLight, TheTracksLightsFollowEachLampRightAfterItsButton) {
+    const TrackRunCase cases[] = {
+        {{TrackLightsMode::off, 7}, {}, "off: the 27 packets of old, byte for byte, whatever the group"},
+        {{TrackLightsMode::main, 0},
+         {{"08 3C 00 00 05 F0 FF 00"},
+          {"08 3C 00 00 05 F0 FF 01"},
+          {"08 3C 00 00 05 F0 FF 03"},
+          {"08 3C 00 00 05 F0 FF 07"},
+          {"08 3C 00 00 05 F0 FF 08"},
+          {"08 3C 00 00 04 00 00 00"}},
+         "main lights: 27 + 6"},
+        {{TrackLightsMode::layout, 7},
+         {{"08 3C 00 00 05 95 07 01", "08 3C 00 00 05 96 07 01", "08 3C 00 00 05 97 07 01"},
+          {"08 3C 00 00 05 95 07 03", "08 3C 00 00 05 96 07 03"},
+          {},
+          {},
+          {"08 3C 00 00 05 95 07 08", "08 3C 00 00 05 96 07 08", "08 3C 00 00 05 97 07 08"},
+          {"08 3C 00 00 06 95 07 00", "08 3C 00 00 06 96 07 00", "08 3C 00 00 06 97 07 00"}},
+         "layout group 7: 27 + 11"},
+        {{TrackLightsMode::layout, 63},
+         {{"08 3C 00 00 05 95 3F 01", "08 3C 00 00 05 96 3F 01", "08 3C 00 00 05 97 3F 01"},
+          {"08 3C 00 00 05 95 3F 03", "08 3C 00 00 05 96 3F 03"},
+          {},
+          {},
+          {"08 3C 00 00 05 95 3F 08", "08 3C 00 00 05 96 3F 08", "08 3C 00 00 05 97 3F 08"},
+          {"08 3C 00 00 06 95 3F 00", "08 3C 00 00 06 96 3F 00", "08 3C 00 00 06 97 3F 00"}},
+         "layout group 63: 27 + 11"},
+    };
+    for (const auto& c : cases) {
+        events.clear();
+        random_draws = 0;
+        run_start_light(sink, recording_timing(1183), c.setting);
+        take_sent();
+        EXPECT_EQ(events, with_track_packets(expected_run(4484), c.after)) << c.why;
+        EXPECT_EQ(random_draws, 1) << c.why;
+    }
+}
+
+// Read from the packets alone, not from an expected list: what the track
+// shows never runs ahead of the buttons, and the simulator gets its lights
+// back only once no button of the light is left.
+struct SentItem {
+    Bytes packet;  // empty for a pause
+};
+
+bool is_track_packet(const Bytes& p) { return p.size() == 8 && p[0] == 8 && p[1] == 0x3C; }
+bool is_track_green(const Bytes& p) { return is_track_packet(p) && p[4] == 5 && (p[7] & 0x08) != 0; }
+bool is_give_back(const Bytes& p) { return is_track_packet(p) && (p[4] == 4 || p[4] == 6); }
+bool is_green_lamp(const Bytes& p) { return to_hex(p) == hex(LAMP_4_GREEN); }
+bool is_light_deletion(const Bytes& p) { return p.size() == 8 && p[1] == 0x2A && p[3] == 0; }
+
+TEST(StartLightTrack, NoTrackGreenBeforeTheButtonsAndControlGivenBackAfterTheLastDeletion) {
+    const TrackLights settings[] = {{TrackLightsMode::main, 0}, {TrackLightsMode::layout, 7}};
+    for (const TrackLights& setting : settings) {
+        RecordingSink sink;
+        std::vector<SentItem> sent;
+        const LightTiming timing{[&](int) {
+                                     for (Bytes& p : sink.take()) sent.push_back({p});
+                                     sent.push_back({});
+                                 },
+                                 [] { return 0; }};
+        run_start_light(sink, timing, setting);
+        for (Bytes& p : sink.take()) sent.push_back({p});
+
+        const auto first_of = [&sent](bool (*pred)(const Bytes&)) {
+            return std::find_if(sent.begin(), sent.end(), [pred](const SentItem& s) { return pred(s.packet); }) -
+                   sent.begin();
+        };
+        const auto green_lamp = first_of(is_green_lamp);
+        const auto track_green = first_of(is_track_green);
+        ASSERT_LT(track_green, static_cast<long>(sent.size())) << "the track is never made green";
+        EXPECT_LT(green_lamp, track_green) << "the track turned green before the buttons";
+        for (auto i = green_lamp; i < track_green; ++i) {
+            EXPECT_FALSE(sent[static_cast<std::size_t>(i)].packet.empty()) << "a pause between the two greens";
+        }
+
+        long last_deletion = -1;
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            if (is_light_deletion(sent[i].packet)) last_deletion = static_cast<long>(i);
+        }
+        const auto first_give_back = first_of(is_give_back);
+        EXPECT_EQ(last_deletion, 27 + 5 - 1 + (setting.mode == TrackLightsMode::main ? 5 : 8))
+            << "the ninth deletion is the 27th packet, after 5 pauses and the track's earlier packets";
+        EXPECT_EQ(first_give_back, last_deletion + 1) << "control given back right after the ninth deletion";
+        for (std::size_t i = static_cast<std::size_t>(last_deletion) + 1; i < sent.size(); ++i) {
+            EXPECT_TRUE(is_give_back(sent[i].packet)) << "only the give-back follows the last deletion";
+        }
+    }
+}
+
+// The chat command hands the light the setting it was given.
+TEST_F(StartLight, TheLightCommandRunsWithTheTrackLightsSetting) {
+    Settings settings;
+    std::memset(&settings, 0, sizeof settings);
+    settings.track_lights = {TrackLightsMode::layout, 63};
+    const LightTiming no_wait{[](int) {}, [] { return 0; }};
+
+    handle_chat_message(view_of(sim_packets::mso("^3!luz", 2)), settings, sink, no_wait);
+
+    const std::vector<Bytes> packets = sink.take();
+    ASSERT_EQ(packets.size(), 1u + 27u + 11u);
+    EXPECT_EQ(to_hex(packets[1 + 8]), hex(LAMP_4_RED));
+    EXPECT_EQ(to_hex(packets[1 + 9]), hex("08 3C 00 00 05 95 3F 01")) << "the group's red right after lamp 4";
+    EXPECT_EQ(to_hex(packets.back()), hex("08 3C 00 00 06 97 3F 00")) << "the last kind of object given back last";
 }
 
 // Real sleep, interrupted by signals many times over: it still lasts at

@@ -30,6 +30,7 @@ enum : std::uint8_t {
     TYPE_NCN = 18,
     TYPE_BFN = 42,
     TYPE_BTN = 45,
+    TYPE_OCO = 60,
 };
 
 // SubT of IS_TINY.
@@ -48,6 +49,30 @@ constexpr std::uint8_t ISB_LIGHT = 16;
 constexpr std::uint8_t ISB_DARK = 32;
 // UCID of IS_BTN and IS_BFN meaning every connection.
 constexpr std::uint8_t UCID_ALL = 255;
+
+// OCOAction of IS_OCO: give up every light the add-on holds; set the bulbs
+// of the lights named by Index and Identifier; give up just those lights.
+constexpr std::uint8_t OCO_LIGHTS_RESET = 4;
+constexpr std::uint8_t OCO_LIGHTS_SET = 5;
+constexpr std::uint8_t OCO_LIGHTS_UNSET = 6;
+// Index of IS_OCO: the track's main start lights, or one of the three kinds
+// of start-light object placed in a layout.
+constexpr std::uint8_t OCO_INDEX_MAIN = 240;
+constexpr std::uint8_t AXO_START_LIGHTS1 = 149;
+constexpr std::uint8_t AXO_START_LIGHTS2 = 150;
+constexpr std::uint8_t AXO_START_LIGHTS3 = 151;
+// Identifier of IS_OCO meaning every group; the main lights always take it.
+constexpr std::uint8_t OCO_IDENTIFIER_ALL = 255;
+// Bulbs in Data of IS_OCO (low 4 bits). The main lights have three reds and
+// a green; AXO_START_LIGHTS1 and 2 a red, an amber and a green;
+// AXO_START_LIGHTS3 a red and a green only.
+constexpr std::uint8_t OCO_MAIN_RED1 = 1;
+constexpr std::uint8_t OCO_MAIN_RED2 = 2;
+constexpr std::uint8_t OCO_MAIN_RED3 = 4;
+constexpr std::uint8_t OCO_MAIN_GREEN = 8;
+constexpr std::uint8_t OCO_AXO_RED = 1;
+constexpr std::uint8_t OCO_AXO_AMBER = 2;
+constexpr std::uint8_t OCO_AXO_GREEN = 8;
 
 // Buttons and deletions always carry request id 1.
 constexpr std::uint8_t BUTTON_REQI = 1;
@@ -191,6 +216,23 @@ struct IS_BTN {
     char Text[BTN_TEXT_SIZE];
 };
 
+// Object control: the track's start lights taken, set and given back. Always
+// 8 bytes; ReqI and Zero stay 0. (Action: OCOAction; Ident: Identifier.)
+// +--------+--------+--------+--------+
+// |  Size  |  Type  |  ReqI  |  Zero  |  0
+// | Action | Index  | Ident  |  Data  |  4
+// +--------+--------+--------+--------+  8
+struct IS_OCO {
+    std::uint8_t Size;
+    std::uint8_t Type;
+    std::uint8_t ReqI;
+    std::uint8_t Zero;
+    std::uint8_t OCOAction;
+    std::uint8_t Index;
+    std::uint8_t Identifier;
+    std::uint8_t Data;
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(IS_ISI) == 44, "IS_ISI is 44 bytes");
@@ -211,6 +253,8 @@ static_assert(sizeof(IS_BFN) == 8 && offsetof(IS_BFN, ClickID) == 5, "IS_BFN");
 static_assert(offsetof(IS_BTN, ClickID) == 4 && offsetof(IS_BTN, BStyle) == 6, "IS_BTN style");
 static_assert(offsetof(IS_BTN, L) == 8 && offsetof(IS_BTN, H) == 11, "IS_BTN box");
 static_assert(offsetof(IS_BTN, Text) == BTN_HEADER_SIZE && sizeof(IS_BTN) == 252, "IS_BTN");
+static_assert(sizeof(IS_OCO) == 8 && offsetof(IS_OCO, OCOAction) == 4 && offsetof(IS_OCO, Index) == 5, "IS_OCO");
+static_assert(offsetof(IS_OCO, Identifier) == 6 && offsetof(IS_OCO, Data) == 7, "IS_OCO lights");
 
 // Size of an IS_BTN whose text field starts at `text`: the header, the text up
 // to its first zero byte (at most the whole 240-byte field), and zero bytes up
