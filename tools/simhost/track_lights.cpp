@@ -101,8 +101,10 @@ std::vector<ColourRun> lights_row(const TrackLights& lights) {
             auto unit = controlled.find({index, static_cast<std::uint8_t>(group)});
             if (unit == controlled.end()) continue;
             if (group_shown != static_cast<int>(group)) {
+                // Two blanks part one group from what stands before it.
+                const std::string gap = runs.size() > 1 ? "  " : " ";
                 add(runs, DEFAULT_COLOUR,
-                    "  layout " + (group == oco::ALL_GROUPS ? std::string("all") : std::to_string(group)) + ":");
+                    gap + "layout " + (group == oco::ALL_GROUPS ? std::string("all") : std::to_string(group)) + ":");
                 group_shown = static_cast<int>(group);
             }
             add(runs, DEFAULT_COLOUR, " " + std::to_string(index - oco::START_LIGHTS1 + 1) + " ");
