@@ -1,5 +1,7 @@
 #include "track_lights.h"
 
+#include <iterator>
+
 namespace {
 
 constexpr int RED = 1;
@@ -51,22 +53,21 @@ bool TrackLights::apply(const Bytes& packet) {
     if (action != oco::LIGHTS_SET && action != oco::LIGHTS_UNSET) return false;
     if (!names_start_lights(index)) return false;
     const auto before = controlled_;
-    if (action == oco::LIGHTS_SET && group == oco::ALL_GROUPS) {
-        // Every group of the kind now shows these bulbs: no group's own setting is left.
-        for (auto it = controlled_.begin(); it != controlled_.end();)
-            it = it->first.first == index ? controlled_.erase(it) : std::next(it);
+    // Every group of the kind named at once: no group's own setting is left.
+    if (group == oco::ALL_GROUPS) release_kind(index);
+    if (action == oco::LIGHTS_SET) {
         controlled_[{index, group}] = packet[7] & oco::BULB_BITS;
-    } else if (action == oco::LIGHTS_SET) {
-        controlled_[{index, group}] = packet[7] & oco::BULB_BITS;
-    } else if (group == oco::ALL_GROUPS) {
-        for (auto it = controlled_.begin(); it != controlled_.end();)
-            it = it->first.first == index ? controlled_.erase(it) : std::next(it);
-    } else {
+    } else if (group != oco::ALL_GROUPS) {
         // Gives back that group's own setting; one made for every group
         // stays, as the stand-in knows no layout to tell its groups apart.
         controlled_.erase({index, group});
     }
     return controlled_ != before;
+}
+
+void TrackLights::release_kind(std::uint8_t index) {
+    for (auto it = controlled_.begin(); it != controlled_.end();)
+        it = it->first.first == index ? controlled_.erase(it) : std::next(it);
 }
 
 bool TrackLights::release_all() {

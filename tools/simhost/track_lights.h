@@ -69,6 +69,9 @@ public:
     const std::map<Unit, std::uint8_t>& controlled() const { return controlled_; }
 
 private:
+    // Every group of the kind at `index` back to the simulator.
+    void release_kind(std::uint8_t index);
+
     std::map<Unit, std::uint8_t> controlled_;
 };
 
