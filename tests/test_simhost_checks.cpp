@@ -48,6 +48,10 @@ TEST(PacketChecks, WarnsAboutBadPackets) {
         {"a chat line of 64 bytes", padded("40 0D 00 00 2F 6D 73 67 20 68 69", 64), {"Size 64 does not fit IS_MST (68)"}},
         {"a chat line whose Msg has no zero byte", mst_full, {"IS_MST whose Msg has no zero byte"}},
         {"an identification of 40 bytes", padded("28 01 01 00", 40), {"Size 40 does not fit IS_ISI (44)"}},
+        {"an identification with InSimVer 9, whose Size counts words", padded("2C 01 01 00 00 00 20 00 09 21 E8 03", 44),
+         {"IS_ISI InSimVer 9 makes Size count 4-byte words, and the add-on counts bytes"}},
+        {"InSimVer 255", padded("2C 01 01 00 00 00 20 00 FF 21 E8 03", 44),
+         {"IS_ISI InSimVer 255 makes Size count 4-byte words, and the add-on counts bytes"}},
         {"a type the add-on never sends", from_hex("04 0B 00 00"), {"unknown packet type 11"}},
         {"an unknown type and a bad size", from_hex("05 63 00 00 00"),
          {"unknown packet type 99", "Size 5 is not a multiple of 4"}},
@@ -82,11 +86,71 @@ TEST(PacketChecks, AcceptsWhatTheAddOnShouldSend) {
         {"a deletion", from_hex("08 2A 01 00 FF 0A 00 00")},
         {"a chat line", padded("44 0D 00 00 2F 6D 73 67 20 68 69", 68)},
         {"the identification", isi},
+        {"the identification with InSimVer 8, to light the track's lights",
+         padded("2C 01 01 00 00 00 20 00 08 21 E8 03", 44)},
     };
     for (const auto& c : good) {
         EXPECT_TRUE(packet_problems(c.packet).empty()) << c.why << ": " << packet_warning(c.packet);
         EXPECT_EQ(packet_warning(c.packet), "") << c.why;
     }
+}
+
+struct LightControlCase {
+    const char* why;
+    int insim_version;  // what the identification asked for
+    const char* packet;
+    std::vector<std::string> problems;
+};
+
+// IS_OCO: 0 Size 8  1 Type 60  2 ReqI  3 Zero  4 OCOAction  5 Index
+// 6 Identifier  7 Data. Actions 4 reset, 5 set, 6 unset; Index 240 (F0) the
+// main lights, 149 to 151 (95 to 97) the layout objects.
+TEST(PacketChecks, LightControl) {
+    const LightControlCase cases[] = {
+        {"main lights green", 8, "08 3C 00 00 05 F0 FF 08", {}},
+        {"main lights given back", 8, "08 3C 00 00 06 F0 FF 00", {}},
+        {"everything given back; its other bytes mean nothing", 8, "08 3C 00 00 04 77 40 FF", {}},
+        {"object 1 of group 0", 7, "08 3C 00 00 05 95 00 01", {}},
+        {"object 3 of group 63", 8, "08 3C 00 00 05 97 3F 08", {}},
+        {"object 2 in every group", 8, "08 3C 00 00 05 96 FF 02", {}},
+        {"an unset's Data is not looked at", 8, "08 3C 00 00 06 95 07 FF", {}},
+        {"InSimVer 0, that is version 6", 6, "08 3C 00 00 05 F0 FF 08",
+         {"IS_OCO needs InSim version 7 or later, the add-on identified as version 6"}},
+        {"InSimVer 5", 5, "08 3C 00 00 04 00 00 00",
+         {"IS_OCO needs InSim version 7 or later, the add-on identified as version 5"}},
+        {"a word too long", 8, "0C 3C 00 00 05 F0 FF 08 00 00 00 00", {"Size 12 does not fit IS_OCO (8)"}},
+        {"cut short", 8, "06 3C 00 00 05 F0", {"Size 6 does not fit IS_OCO (8)", "Size 6 is not a multiple of 4"}},
+        {"action 3, one the add-on never sends", 8, "08 3C 00 00 03 F0 FF 08", {"unknown IS_OCO action 3"}},
+        {"action 0", 8, "08 3C 00 00 00 F0 FF 08", {"unknown IS_OCO action 0"}},
+        {"action 7, past unset", 8, "08 3C 00 00 07 F0 FF 08", {"unknown IS_OCO action 7"}},
+        {"Index 148, just below the objects", 8, "08 3C 00 00 05 94 07 01",
+         {"IS_OCO Index 148 names no start lights (240, or 149 to 151)"}},
+        {"Index 152, just above them", 8, "08 3C 00 00 06 98 07 00",
+         {"IS_OCO Index 152 names no start lights (240, or 149 to 151)"}},
+        {"main lights named by a group", 8, "08 3C 00 00 05 F0 00 08",
+         {"IS_OCO Identifier 0 does not fit the main lights (255)"}},
+        {"group 64", 8, "08 3C 00 00 05 95 40 01", {"IS_OCO Identifier 64 is no group (0 to 63, or 255 for all)"}},
+        {"group 254 given back", 8, "08 3C 00 00 06 97 FE 00",
+         {"IS_OCO Identifier 254 is no group (0 to 63, or 255 for all)"}},
+        {"a bulb bit above the low 4", 8, "08 3C 00 00 05 F0 FF 18", {"IS_OCO Data 0x18 sets bits above the low 4"}},
+        {"too old and Data too wide: both", 6, "08 3C 00 00 05 95 07 F1",
+         {"IS_OCO needs InSim version 7 or later, the add-on identified as version 6",
+          "IS_OCO Data 0xf1 sets bits above the low 4"}},
+    };
+    for (const auto& c : cases) {
+        const Bytes packet = from_hex(c.packet);
+        EXPECT_EQ(packet_problems(packet, c.insim_version), c.problems) << c.why;
+        EXPECT_EQ(packet_warning(packet, c.insim_version).empty(), c.problems.empty()) << c.why;
+    }
+    EXPECT_EQ(packet_problems(from_hex("08 3C 00 00 05 F0 FF 08")).size(), 1u)
+        << "without an identification the checks take version 6";
+}
+
+TEST(PacketChecks, InSimVerZeroMeansVersion6) {
+    EXPECT_EQ(insim_version_of(0), 6);
+    EXPECT_EQ(insim_version_of(6), 6);
+    EXPECT_EQ(insim_version_of(7), 7);
+    EXPECT_EQ(insim_version_of(8), 8);
 }
 
 // A stand-in whose packets land in `sent` and its event lines in `events`.
@@ -249,6 +313,61 @@ TEST(StandIn, ChecksEveryPacketItReceives) {
     ASSERT_EQ(h.stand_in.warnings().size(), 1u);
     EXPECT_EQ(h.stand_in.warnings()[0], "unknown packet type 99; Size 5 is not a multiple of 4: 05 63 00 00 00");
     EXPECT_EQ(h.stand_in.packets_in(), 2u);
+}
+
+// The version that IS_OCO is checked against is the one this link's
+// identification asked for; a new link starts again from 6.
+TEST(StandIn, ChecksLightControlAgainstTheVersionIdentifiedWith) {
+    Harness h;
+    const Bytes main_green = from_hex("08 3C 00 00 05 F0 FF 08");
+    h.stand_in.connected(0);
+    h.stand_in.receive(padded("2C 01 01 00 00 00 20 00 00 21 E8 03", 44), 10);
+    EXPECT_EQ(h.stand_in.insim_version(), 6);
+    h.stand_in.receive(main_green, 20);
+    ASSERT_EQ(h.stand_in.warnings().size(), 1u);
+    EXPECT_EQ(h.stand_in.warnings()[0],
+              "IS_OCO needs InSim version 7 or later, the add-on identified as version 6: 08 3c 00 00 05 f0 ff 08");
+
+    h.stand_in.link_lost(30, "the add-on closed the link");
+    h.stand_in.connected(40);
+    h.events.clear();
+    h.stand_in.receive(padded("2C 01 01 00 00 00 20 00 08 21 E8 03 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                              "76 69 73 74 72 65 6C 6C 65",
+                              44),
+                       50);
+    EXPECT_EQ(h.stand_in.insim_version(), 8);
+    EXPECT_EQ(h.events.back(), "identified as \"vistrelle\", flags 32, prefix !, interval 1000 ms, InSimVer 8");
+    h.stand_in.receive(main_green, 60);
+    EXPECT_EQ(h.stand_in.warnings().size(), 1u) << h.stand_in.warnings().back();
+
+    h.stand_in.link_lost(70, "the add-on closed the link");
+    h.stand_in.connected(80);
+    EXPECT_EQ(h.stand_in.insim_version(), 6) << "an add-on that has not identified yet";
+}
+
+// Every change of the lights is an event line as the row reads; the end of
+// the link gives them back to the simulator.
+TEST(StandIn, TellsTheTrackLightsAndGivesThemBackWithTheLink) {
+    Harness h;
+    h.stand_in.connected(0);
+    h.stand_in.receive(padded("2C 01 01 00 00 00 20 00 08 21 E8 03", 44), 10);
+    h.events.clear();
+    h.stand_in.receive(from_hex("08 3C 00 00 05 F0 FF 07"), 20);
+    h.stand_in.receive(from_hex("08 3C 00 00 05 F0 FF 07"), 30);  // the same again: nothing to tell
+    h.stand_in.receive(from_hex("08 3C 00 00 05 F0 FF 08"), 40);
+    h.stand_in.receive(from_hex("08 3C 00 00 04 00 00 00"), 50);
+    h.stand_in.receive(from_hex("08 3C 00 00 05 96 03 02"), 60);
+    h.stand_in.link_lost(70, "the add-on closed the link");
+    EXPECT_EQ(h.events, (std::vector<std::string>{
+                            "track lights: main \u25CF\u25CF\u25CF\u25CB",
+                            "track lights: main \u25CB\u25CB\u25CB\u25CF",
+                            "track lights: the simulator's own",
+                            "track lights: layout 3: 2 \u25CB\u25CF\u25CB",
+                            "link lost at 0.070 s: the add-on closed the link",
+                            "track lights: given back to the simulator with the link",
+                        }));
+    EXPECT_TRUE(h.stand_in.screen().lights().controlled().empty());
+    EXPECT_TRUE(h.stand_in.warnings().empty()) << h.stand_in.warnings()[0];
 }
 
 TEST(StandIn, APlayerJoinsAndTypesACommand) {
@@ -467,6 +586,10 @@ TEST(Commands, ParsesEachLine) {
         {"sayraw 1 hex:5E4", false, Command::Kind::SayRaw, "bad: odd hex digits"},
         {"sayraw 1 a\\q", false, Command::Kind::SayRaw, "bad: unknown escape"},
         {"carinfo maybe", false, Command::Kind::CarInfo, "bad: neither on nor off"},
+        {"expect lights main green", true, Command::Kind::Expect, "which lights and what they show"},
+        {"expect lights all simulator", true, Command::Kind::Expect, "every light given back"},
+        {"expect lights", false, Command::Kind::Expect, "bad: nothing to expect"},
+        {"expect main green", false, Command::Kind::Expect, "bad: lights must be named"},
         {"dance", false, Command::Kind::Quit, "bad: no such command"},
     };
     for (const auto& c : cases) {
@@ -558,6 +681,7 @@ TEST(Options, UsageEndsWithEveryCommandAndItsHelp) {
         "  shifti NAME           NAME presses Shift+I (host: the host)\n"
         "  view NAME             show NAME's screen here and in pictures (host: the host's)\n"
         "  wait MS               (scripts) go on MS milliseconds later\n"
+        "  expect lights WHICH STATE (scripts) fail unless the track's lights show STATE\n"
         "  snapshot FILE         write the screen shown as SVG (FILE.png: also a PNG)\n"
         "  keepalive             send a keep-alive now\n"
         "  carinfo on|off        filler car-information packets every second\n"

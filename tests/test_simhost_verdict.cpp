@@ -1,6 +1,7 @@
 // The stand-in's verdict on a scripted run, with the test playing the add-on
 // over a plain socket on 127.0.0.1: a clean run passes, a bad packet, a link
-// closed too early or an add-on that never comes make it fail with a reason.
+// closed too early, an add-on that never comes or track lights that do not
+// show what the script expects make it fail with a reason.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -42,10 +43,12 @@ public:
         return -1;
     }
 
-    // Connects as the add-on would and sends its identification.
-    bool connect_and_identify() {
+    // Connects as the add-on would and sends its identification, with
+    // InSimVer `insim_ver` (byte 8).
+    bool connect_and_identify(std::uint8_t insim_ver = 0) {
         Bytes isi = from_hex("2C 01 01 00 00 00 20 00 00 21 E8 03");
         isi.resize(44, 0);
+        isi[8] = insim_ver;
         return connect() && send(isi) && receive(20, "the IS_VER").size() == 20;
     }
 
@@ -191,6 +194,54 @@ TEST(SimhostVerdict, AStreamThatCannotBeFramedFailsTheRun) {
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 1) << run.out();
     EXPECT_NE(run.out().find("Size 0: the stream cannot be framed past it: 00 2d 01 ff"), std::string::npos) << run.out();
+}
+
+// What an end-to-end test of the add-on's track lights will say: green at
+// the light's green step, given back once its buttons are deleted.
+TEST(SimhostVerdict, TheScriptSeesTheMainLightsGreenThenGivenBack) {
+    StandInRun run;
+    ASSERT_TRUE(run.start("wait 300\nexpect lights main green\nwait 1200\nexpect lights all simulator\nquit\n"));
+    ASSERT_TRUE(run.connect_and_identify(8));
+    // IS_OCO set, main lights (240), Identifier 255: three reds, then green.
+    ASSERT_TRUE(run.send(from_hex("08 3C 00 00 05 F0 FF 07 08 3C 00 00 05 F0 FF 08")));
+    ASSERT_TRUE(await_true([&] { return run.out().find("] script line 2: lights main green, as expected\n") !=
+                                        std::string::npos; },
+                           "the first expectation met"))
+        << run.out();
+    // The lamp's deletion (IS_BFN SubT 0, ClickID 10), then every light given back.
+    ASSERT_TRUE(run.send(from_hex("08 2A 01 00 FF 0A 00 00 08 3C 00 00 04 00 00 00")));
+    const auto status = run.wait();
+    ASSERT_TRUE(status.has_value());
+    const std::string out = run.out();
+    EXPECT_EQ(*status, 0) << out;
+    EXPECT_NE(out.find("] identified as \"\", flags 32, prefix !, interval 1000 ms, InSimVer 8\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("] track lights: main \u25CB\u25CB\u25CB\u25CF\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("] track lights: the simulator's own\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("] script line 4: lights all simulator, as expected\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("script passed"), std::string::npos) << out;
+}
+
+// An add-on that identified with InSimVer 0 (version 6) and whose lights
+// stay red: the packet is flagged, the expectation not met, and the run
+// fails with both.
+TEST(SimhostVerdict, LightsNotAsExpectedFailTheRun) {
+    StandInRun run;
+    ASSERT_TRUE(run.start("wait 300\nexpect lights main green\nquit\n"));
+    ASSERT_TRUE(run.connect_and_identify(0));
+    ASSERT_TRUE(run.send(from_hex("08 3C 00 00 05 F0 FF 07")));
+    const auto status = run.wait();
+    ASSERT_TRUE(status.has_value());
+    const std::string out = run.out();
+    EXPECT_EQ(*status, 1) << out;
+    EXPECT_NE(out.find("FAILED: script line 2: expected lights main green: main lights show red1+red2+red3, not "
+                       "green\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("FAILED: warning: IS_OCO needs InSim version 7 or later, the add-on identified as version 6: "
+                       "08 3c 00 00 05 f0 ff 07\n"),
+              std::string::npos)
+        << out;
 }
 
 }  // namespace

@@ -136,6 +136,16 @@ ParsedLine parse_command(const std::string& raw) {
             return parsed;
         }
         command.kind = Command::Kind::Wait;
+    } else if (word == "expect") {
+        // The lights are all a script can expect so far; the word leaves room for more.
+        if (arg != "lights") {
+            parsed.error = "expect wants lights, then what they show";
+            return parsed;
+        }
+        auto lights = parse_lights_expectation(arg_rest, parsed.error);
+        if (!lights) return parsed;
+        command.kind = Command::Kind::Expect;
+        command.lights = *lights;
     } else if (word == "snapshot") {
         if (arg.empty() || !arg_rest.empty()) {
             parsed.error = "snapshot wants one file name";

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "lights_expectation.h"
+
 // The name that `view` and `shifti` take for the host's own screen
 // (connection 0); no player may join under it.
 inline const char* const HOST_NAME = "host";
@@ -39,6 +41,8 @@ inline constexpr CommandWord COMMAND_WORDS[] = {
     {"shifti", "NAME", "NAME presses Shift+I (host: the host)", false, NamesOffered::PlayersAndHost},
     {"view", "NAME", "show NAME's screen here and in pictures (host: the host's)", false, NamesOffered::PlayersAndHost},
     {"wait", "MS", "(scripts) go on MS milliseconds later", true, NamesOffered::None},
+    // The track's start lights at this moment; a mismatch fails the run.
+    {"expect", "lights WHICH STATE", "(scripts) fail unless the track's lights show STATE", true, NamesOffered::None},
     {"snapshot", "FILE", "write the screen shown as SVG (FILE.png: also a PNG)", false, NamesOffered::None},
     {"keepalive", "", "send a keep-alive now", false, NamesOffered::None},
     {"carinfo", "on|off", "filler car-information packets every second", false, NamesOffered::None},
@@ -50,13 +54,14 @@ inline constexpr CommandWord COMMAND_WORDS[] = {
 };
 
 struct Command {
-    enum class Kind { Join, Say, SayRaw, ShiftI, View, Wait, Snapshot, Keepalive, CarInfo, Mute, Quit, Help };
+    enum class Kind { Join, Say, SayRaw, ShiftI, View, Wait, Expect, Snapshot, Keepalive, CarInfo, Mute, Quit, Help };
     Kind kind = Kind::Help;
     std::string name;           // Join, Say, ShiftI, View
     std::string text;           // Say: the typed text; SayRaw: the Msg bytes; Snapshot: the file
     std::uint8_t text_start = 0;  // SayRaw
     long long ms = 0;           // Wait
     bool on = false;            // CarInfo; Mute: true for mute, false for unmute
+    LightsExpectation lights;   // Expect
     int line = 0;               // where it stands in a script
 };
 

@@ -74,6 +74,7 @@ private:
     void take_snapshots();
     void execute(const Command& command);
     void snapshot(const std::string& path);
+    void expect(const Command& command);
     void draw(bool clear);
     bool finished();
     int finish();
@@ -191,6 +192,7 @@ void Host::run_typed(const std::string& line) {
         log(parsed.error);
     } else if (parsed.command) {
         if (parsed.command->kind == Command::Kind::Wait) log("wait is for scripts");
+        else if (parsed.command->kind == Command::Kind::Expect) log("expect is for scripts (the lights row shows them)");
         else execute(*parsed.command);
     }
 }
@@ -227,6 +229,7 @@ void Host::execute(const Command& command) {
     case Command::Kind::ShiftI: error = stand_in_.shift_i(command.name, now()); break;
     case Command::Kind::View: error = stand_in_.view(command.name, now()); break;
     case Command::Kind::Wait: resume_at_ += command.ms; break;
+    case Command::Kind::Expect: expect(command); break;
     case Command::Kind::Snapshot: snapshot(command.text); break;
     case Command::Kind::Keepalive: stand_in_.send_keepalive(now()); break;
     case Command::Kind::CarInfo: stand_in_.set_car_info(command.on, now()); break;
@@ -254,6 +257,19 @@ void Host::snapshot(const std::string& path) {
     const std::string written = write_picture(stand_in_.screen(), stand_in_.viewed_connection(), caption, path);
     log(written);
     if (scripted_ && written.rfind("cannot", 0) == 0) failures_.push_back(written);
+}
+
+// An expectation not met is logged and fails the run, which goes on: the
+// lines after it show what happened next.
+void Host::expect(const Command& command) {
+    const std::string where = "script line " + std::to_string(command.line) + ": ";
+    const auto mismatch = lights_mismatch(command.lights, stand_in_.screen().lights());
+    if (!mismatch) {
+        log(where + "lights " + command.lights.written + ", as expected");
+        return;
+    }
+    log(where + "expected lights " + command.lights.written + ": " + *mismatch);
+    failures_.push_back(where + "expected lights " + command.lights.written + ": " + *mismatch);
 }
 
 void Host::take_snapshots() {

@@ -22,6 +22,6 @@ struct HostConfig {
 
 // Runs until the script ends, "quit", end of input or a signal. The result
 // is the process's exit status: with a script 0 only when the add-on stayed
-// connected, answered every keep-alive and drew no warning, else 1; 2 when
-// the stand-in itself could not start.
+// connected, answered every keep-alive, drew no warning and met every
+// expect, else 1; 2 when the stand-in itself could not start.
 int run_host(const HostConfig& config);

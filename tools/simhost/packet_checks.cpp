@@ -1,6 +1,9 @@
 #include "packet_checks.h"
 
 #include <cstdint>
+#include <cstdio>
+
+#include "track_lights.h"
 
 namespace {
 
@@ -11,10 +14,20 @@ struct KnownType {
 };
 
 // What the add-on may send: identification, keep-alive answers and the
-// close request, chat lines, button deletions and buttons.
+// close request, chat lines, button deletions, buttons, and the control of
+// the track's start lights.
 constexpr KnownType KNOWN[] = {
     {1, "IS_ISI", 44}, {3, "IS_TINY", 4}, {13, "IS_MST", 68}, {42, "IS_BFN", 8}, {45, "IS_BTN", 0},
+    {oco::TYPE, "IS_OCO", oco::SIZE},
 };
+
+constexpr std::uint8_t TYPE_ISI = 1;
+constexpr std::uint8_t TYPE_MST = 13;
+constexpr std::size_t ISI_INSIM_VER = 8;
+// From this InSimVer on the simulator reads every Size as a count of 4-byte
+// words; the add-on's packets and this link's framing count bytes.
+constexpr int FIRST_VERSION_IN_WORDS = 9;
+constexpr int FIRST_VERSION_WITH_OCO = 7;
 
 constexpr std::size_t BTN_HEADER = 12;
 constexpr std::size_t BTN_TEXT = 240;
@@ -34,9 +47,41 @@ const KnownType* find_type(std::uint8_t type) {
     return nullptr;
 }
 
+std::string hex_byte(std::uint8_t byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02x", byte);
+    return text;
+}
+
+//  0 Size 8  1 Type 60  2 ReqI  3 Zero  4 OCOAction  5 Index  6 Identifier  7 Data
+// Index and Identifier name lights for SET and UNSET alone, Data only means
+// something to SET: a RESET gives back everything whatever they hold.
+void check_light_control(const Bytes& packet, int insim_version, std::vector<std::string>& problems) {
+    if (insim_version < FIRST_VERSION_WITH_OCO)
+        problems.push_back("IS_OCO needs InSim version 7 or later, the add-on identified as version " +
+                           std::to_string(insim_version));
+    if (packet.size() < oco::SIZE) return;
+    const std::uint8_t action = packet[4], index = packet[5], identifier = packet[6], data = packet[7];
+    if (action == oco::LIGHTS_RESET) return;
+    if (action != oco::LIGHTS_SET && action != oco::LIGHTS_UNSET) {
+        problems.push_back("unknown IS_OCO action " + std::to_string(action));
+        return;
+    }
+    if (!names_start_lights(index))
+        problems.push_back("IS_OCO Index " + std::to_string(index) + " names no start lights (240, or 149 to 151)");
+    else if (index == oco::INDEX_MAIN && identifier != oco::ALL_GROUPS)
+        problems.push_back("IS_OCO Identifier " + std::to_string(identifier) + " does not fit the main lights (255)");
+    else if (index != oco::INDEX_MAIN && identifier > oco::LAST_GROUP && identifier != oco::ALL_GROUPS)
+        problems.push_back("IS_OCO Identifier " + std::to_string(identifier) + " is no group (0 to 63, or 255 for all)");
+    if (action == oco::LIGHTS_SET && (data & ~oco::BULB_BITS) != 0)
+        problems.push_back("IS_OCO Data " + hex_byte(data) + " sets bits above the low 4");
+}
+
 }  // namespace
 
-std::vector<std::string> packet_problems(const Bytes& packet) {
+int insim_version_of(std::uint8_t insim_ver) { return insim_ver == 0 ? INSIM_VERSION_OF_ZERO : insim_ver; }
+
+std::vector<std::string> packet_problems(const Bytes& packet, int insim_version) {
     std::vector<std::string> problems;
     if (packet.empty() || packet[0] == 0) {
         problems.push_back("Size 0: the stream cannot be framed past it");
@@ -60,17 +105,23 @@ std::vector<std::string> packet_problems(const Bytes& packet) {
                                std::to_string(wanted) + ")");
     }
     if (size % 4 != 0) problems.push_back("Size " + std::to_string(size) + " is not a multiple of 4");
-    if (known != nullptr && known->type == 13 && size == 68) {
+    if (known != nullptr && known->type == TYPE_MST && size == 68) {
         bool terminated = false;
         for (std::size_t i = 4; i < 68 && i < packet.size(); ++i) terminated = terminated || packet[i] == 0;
         if (!terminated) problems.push_back("IS_MST whose Msg has no zero byte");
     }
+    if (known != nullptr && known->type == TYPE_ISI && packet.size() > ISI_INSIM_VER &&
+        packet[ISI_INSIM_VER] >= FIRST_VERSION_IN_WORDS) {
+        const std::string ver = std::to_string(packet[ISI_INSIM_VER]);
+        problems.push_back("IS_ISI InSimVer " + ver + " makes Size count 4-byte words, and the add-on counts bytes");
+    }
+    if (known != nullptr && known->type == oco::TYPE) check_light_control(packet, insim_version, problems);
     return problems;
 }
 
-std::string packet_warning(const Bytes& packet) {
+std::string packet_warning(const Bytes& packet, int insim_version) {
     std::string warning;
-    for (const auto& problem : packet_problems(packet)) {
+    for (const auto& problem : packet_problems(packet, insim_version)) {
         if (!warning.empty()) warning += "; ";
         warning += problem;
     }

@@ -45,6 +45,7 @@ bool ScreenModel::apply(const Bytes& packet) {
     case TYPE_BTN: return apply_button(packet);
     case TYPE_BFN: return apply_deletion(packet);
     case TYPE_MST: return apply_message(packet);
+    case oco::TYPE: return lights_.apply(packet);
     default: return false;
     }
 }

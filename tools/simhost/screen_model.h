@@ -1,6 +1,7 @@
 // What the players would see: each connection's own screen, with every
-// button the add-on sent to it by its ClickID, and the chat lines, which
-// everybody sees. Fed with the packets the add-on sends.
+// button the add-on sent to it by its ClickID, and the chat lines and the
+// track's start lights, which everybody sees. Fed with the packets the
+// add-on sends.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "sim_peer.h"
+#include "track_lights.h"
 
 enum class ButtonLook { TextOnly, Light, Dark };
 
@@ -47,8 +49,8 @@ public:
     // Applies one packet from the add-on. True when a screen changed.
     // IS_BTN shows or replaces the button of its ClickID on its UCID's
     // screen, IS_BFN with SubT 0 deletes one there, IS_MST "/msg TEXT" puts
-    // TEXT into the chat. A button for a connection without a screen shows
-    // nowhere.
+    // TEXT into the chat, IS_OCO controls or gives back the track's lights.
+    // A button for a connection without a screen shows nowhere.
     bool apply(const Bytes& packet);
     // Shift+I: every button leaves `ucid`'s screen. How many there were.
     std::size_t clear(std::uint8_t ucid);
@@ -63,6 +65,10 @@ public:
     // again.
     std::vector<const ShownButton*> drawing_order(std::uint8_t ucid) const;
     const std::deque<ChatLine>& chat() const { return chat_; }
+    const TrackLights& lights() const { return lights_; }
+    // The link that controlled the lights is gone: the simulator has them
+    // all again. True when any was controlled.
+    bool release_lights() { return lights_.release_all(); }
 
 private:
     using Buttons = std::map<std::uint8_t, ShownButton>;
@@ -75,4 +81,5 @@ private:
 
     std::map<std::uint8_t, Buttons> screens_;
     std::deque<ChatLine> chat_;
+    TrackLights lights_;
 };

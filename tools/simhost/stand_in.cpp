@@ -5,6 +5,7 @@
 
 #include "colour_text.h"
 #include "packet_checks.h"
+#include "track_lights.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ constexpr std::uint8_t TYPE_ISI = 1;
 constexpr std::uint8_t TYPE_TINY = 3;
 constexpr std::uint8_t TYPE_MST = 13;
 constexpr std::uint8_t TYPE_BFN = 42;
+constexpr std::size_t ISI_INSIM_VER = 8;
 constexpr std::uint8_t BFN_USER_CLEAR = 2;  // a player cleared the add-on's buttons with Shift+I
 constexpr std::uint8_t BFN_REQUEST = 3;     // a player asks for them back with Shift+I
 constexpr std::uint8_t TINY_NONE = 0;
@@ -19,6 +21,12 @@ constexpr std::uint8_t TINY_CLOSE = 2;
 constexpr std::size_t CAR_RECORD = 28;  // one car's record in a car-information packet
 constexpr std::size_t CARS_PER_PACKET = 8;
 const char* const MUTED = "muted: nothing is sent (unmute first)";
+
+std::string plain_row(const std::vector<ColourRun>& runs) {
+    std::string text;
+    for (const auto& run : runs) text += run.text;
+    return text;
+}
 
 std::string seconds(Millis ms) {
     char text[32];
@@ -105,6 +113,8 @@ void StandIn::connected(Millis now) {
     waiting_.clear();
     overdue_count_ = 0;
     held_version_.reset();
+    insim_version_ = INSIM_VERSION_OF_ZERO;
+    screen_.release_lights();
     connected_ = true;
     ever_connected_ = true;
     next_keepalive_ = now + options_.keepalive_every;
@@ -117,6 +127,8 @@ void StandIn::link_lost(Millis now, const std::string& why) {
     connected_ = false;
     lost_ = true;
     event("link lost at " + seconds(now) + ": " + why);
+    // Lights stay under a program's control only while its link lasts.
+    if (screen_.release_lights()) event("track lights: given back to the simulator with the link");
 }
 
 void StandIn::unframeable(const Bytes& head, Millis now) {
@@ -127,10 +139,13 @@ void StandIn::unframeable(const Bytes& head, Millis now) {
 void StandIn::receive(const Bytes& packet, Millis now) {
     ++packets_in_;
     ++changes_;
-    const std::string warning = packet_warning(packet);
+    const std::string warning = packet_warning(packet, insim_version_);
     if (!warning.empty()) warn(warning);
     if (packet.size() < 2) return;
-    if (screen_.apply(packet)) ++changes_;
+    if (screen_.apply(packet)) {
+        ++changes_;
+        if (packet[1] == oco::TYPE) event(plain_row(lights_row(screen_.lights())));
+    }
     switch (packet[1]) {
     case TYPE_ISI:
         answer_identification(packet, now);
@@ -156,8 +171,12 @@ void StandIn::answer_identification(const Bytes& packet, Millis now) {
     const unsigned flags = packet[6] | packet[7] << 8;
     const unsigned interval = packet[10] | packet[11] << 8;
     std::string prefix = packet[9] >= 0x20 && packet[9] < 0x7F ? std::string(1, static_cast<char>(packet[9])) : "none";
+    insim_version_ = insim_version_of(packet[ISI_INSIM_VER]);
+    // InSimVer 0, what the add-on has always sent, goes unmentioned.
+    const std::string version =
+        packet[ISI_INSIM_VER] != 0 ? ", InSimVer " + std::to_string(packet[ISI_INSIM_VER]) : std::string();
     event("identified as \"" + plain_text(text_in(packet, 28, 44)) + "\", flags " + std::to_string(flags) +
-          ", prefix " + prefix + ", interval " + std::to_string(interval) + " ms");
+          ", prefix " + prefix + ", interval " + std::to_string(interval) + " ms" + version);
     // Admin up to its first zero byte; a 16-character password fills the
     // field and has none. The password itself is never written out.
     if (options_.admin_password && text_in(packet, 12, 28) != *options_.admin_password) {

@@ -130,6 +130,9 @@ public:
     // and its connection.
     std::string viewed_name() const;
     std::uint8_t viewed_connection() const;
+    // The InSim version this link's identification asked for (InSimVer 0
+    // is 6); 6 before any.
+    int insim_version() const { return insim_version_; }
     // Counts every change to what is shown (screen or status), for redraws.
     std::uint64_t changes() const { return changes_; }
 
@@ -161,6 +164,7 @@ private:
     bool ever_connected_ = false;
     bool lost_ = false;
     bool refused_ = false;
+    int insim_version_ = 6;  // what this link's identification asked for, InSimVer 0 read as 6
     std::optional<std::string> chosen_view_;  // by `view`, for this link
     std::uint64_t packets_in_ = 0;
     std::uint64_t packets_out_ = 0;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "colour_text.h"
+#include "track_lights.h"
 
 namespace {
 
@@ -79,14 +80,15 @@ double font_size(const ShownButton& button, int characters) {
 }  // namespace
 
 std::string svg_picture(const ScreenModel& screen, std::uint8_t ucid, const std::string& caption) {
-    const double chat_top = SCREEN_UNITS;
-    const double height = SCREEN_UNITS + CHAT_LINE_UNITS * (CHAT_LINES_SHOWN + 2);
+    // The track's lights take the first line under the screen, the chat the lines after it.
+    const double chat_top = SCREEN_UNITS + CHAT_LINE_UNITS;
+    const double height = SCREEN_UNITS + CHAT_LINE_UNITS * (CHAT_LINES_SHOWN + 3);
     std::ostringstream svg;
     svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << SCREEN_UNITS * PIXELS_PER_UNIT << "\" height=\""
         << number(height * PIXELS_PER_UNIT) << "\" viewBox=\"0 0 " << SCREEN_UNITS << " " << number(height)
         << "\" font-family=\"DejaVu Sans, WenQuanYi Micro Hei, Verdana, sans-serif\">\n";
     svg << "<rect class=\"screen\" x=\"0\" y=\"0\" width=\"200\" height=\"200\" fill=\"" << SCREEN_FILL << "\"/>\n";
-    svg << "<rect class=\"chat\" x=\"0\" y=\"200\" width=\"200\" height=\"" << number(height - chat_top)
+    svg << "<rect class=\"chat\" x=\"0\" y=\"200\" width=\"200\" height=\"" << number(height - SCREEN_UNITS)
         << "\" fill=\"" << CHAT_FILL << "\"/>\n";
     // Buttons may reach past the 200-unit edge; what lies outside is clipped
     // like on the players' screens.
@@ -111,6 +113,11 @@ std::string svg_picture(const ScreenModel& screen, std::uint8_t ucid, const std:
         svg << "</g>\n";
     }
     svg << "</g>\n";
+
+    svg << "<text class=\"track-lights\" x=\"2\" y=\"" << number(SCREEN_UNITS + CHAT_LINE_UNITS - 0.8)
+        << "\" font-size=\"3.6\" xml:space=\"preserve\">";
+    tspans(svg, lights_row(screen.lights()));
+    svg << "</text>\n";
 
     const auto& chat = screen.chat();
     const std::size_t first = chat.size() > CHAT_LINES_SHOWN ? chat.size() - CHAT_LINES_SHOWN : 0;

@@ -1,6 +1,7 @@
 // One connection's screen as a picture: the 200 x 200 button area in its own
 // units, every button shown there as a rectangle at its position with its
-// text in its colours, and the last chat lines under it.
+// text in its colours, and under it the track's start lights (a row as the
+// terminal view shows it) and the last chat lines.
 #pragma once
 
 #include <cstdint>

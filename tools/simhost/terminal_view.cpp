@@ -8,13 +8,15 @@
 
 #include "colour_text.h"
 #include "glyph_width.h"
+#include "track_lights.h"
 
 const char* const TERMINAL_RESET = "\x1b[0m\x1b[?25h";
 
 namespace {
 
 constexpr int SCREEN_UNITS = 200;
-constexpr int CHAT_ROWS = 7;
+constexpr int CHAT_ROWS = 6;
+constexpr int LIGHTS_ROWS = 1;  // the track's start lights, under the chat
 constexpr int NO_COLOUR = -1;
 constexpr int LIGHT_BACKGROUND = 247;
 constexpr int DARK_BACKGROUND = 238;
@@ -114,6 +116,20 @@ void append_sgr(std::string& out, int fg, int bg) {
     out += "m";
 }
 
+// Coloured text on the terminal's own background, exactly `columns` wide
+// (a chat line, the lights).
+std::string text_row(const std::vector<ColourRun>& runs, int columns) {
+    Grid line(columns, 1);
+    line.write(0, 0, runs);
+    std::string out;
+    for (int c = 0; c < columns; ++c) {
+        const Cell* cell = line.at(c, 0);
+        append_sgr(out, cell->fg, NO_COLOUR);
+        out += cell->glyph;
+    }
+    return out;
+}
+
 std::string seconds_text(Millis ms) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(ms) / 1000.0);
@@ -153,7 +169,7 @@ TerminalSize terminal_size() {
 
 std::string render_frame(const StandIn& stand_in, const StatusLine& status, TerminalSize size) {
     const int columns = std::max(size.columns, 20);
-    const int screen_rows = std::max(size.rows - CHAT_ROWS - 3, 5);
+    const int screen_rows = std::max(size.rows - CHAT_ROWS - LIGHTS_ROWS - 3, 5);
     Grid grid(columns, screen_rows);
     // A background of its own shows where the 200 x 200 area ends.
     for (int r = 0; r < screen_rows; ++r)
@@ -180,17 +196,10 @@ std::string render_frame(const StandIn& stand_in, const StatusLine& status, Term
     const std::size_t first = chat.size() > CHAT_ROWS ? chat.size() - CHAT_ROWS : 0;
     for (int row = 0; row < CHAT_ROWS; ++row) {
         const std::size_t index = first + static_cast<std::size_t>(row);
-        if (index < chat.size()) {
-            Grid line(columns, 1);
-            line.write(0, 0, colour_runs(chat[index].text));
-            for (int c = 0; c < columns; ++c) {
-                const Cell* cell = line.at(c, 0);
-                append_sgr(out, cell->fg, NO_COLOUR);
-                out += cell->glyph;
-            }
-        }
+        if (index < chat.size()) out += text_row(colour_runs(chat[index].text), columns);
         out += "\x1b[0m\x1b[K\r\n";
     }
+    out += text_row(lights_row(stand_in.screen().lights()), columns) + "\x1b[0m\x1b[K\r\n";
 
     std::string state = status.listening ? "waiting for the add-on"
                         : stand_in.is_connected() ? "connected"

@@ -1,6 +1,6 @@
 // The live view in a terminal, drawn with ANSI escapes: the 200 x 200 button
-// area scaled to the terminal, the chat under it, a status line, and the
-// prompt on the last row.
+// area scaled to the terminal, the chat under it, the track's start lights,
+// a status line, and the prompt on the last row.
 #pragma once
 
 #include <string>
@@ -23,7 +23,8 @@ struct StatusLine {
 };
 
 // One whole frame: cursor home, every row drawn and cleared to its end, the
-// cursor left on the prompt row. Rows below the button area hold the chat.
+// cursor left on the prompt row. Rows below the button area hold the chat,
+// then the track's lights (see lights_row).
 // For the line editor the prompt row is left empty with the cursor hidden
 // at its start, to be drawn by the editor.
 std::string render_frame(const StandIn& stand_in, const StatusLine& status, TerminalSize size);
