@@ -34,12 +34,12 @@ std::string plain(const std::vector<ColourRun>& runs) {
 struct LightsCase {
     const char* why;
     std::vector<const char*> packets;   // applied in order
-    std::map<TrackLights::Unit, int> controlled;
+    std::map<TrackLightBoard::Unit, int> controlled;
     bool last_changed;                  // what the last packet's apply said
     std::string row;                    // lights_row, without colours
 };
 
-TEST(TrackLights, SetUnsetAndResetAsTheSimulatorDoes) {
+TEST(TrackLightBoard, SetUnsetAndResetAsTheSimulatorDoes) {
     const LightsCase cases[] = {
         {"nothing sent: the simulator has every light", {}, {}, false, "track lights: the simulator's own"},
         {"main lights, three reds", {"08 3C 00 00 05 F0 FF 07"}, {{{240, 255}, 7}}, true,
@@ -88,10 +88,10 @@ TEST(TrackLights, SetUnsetAndResetAsTheSimulatorDoes) {
          "track lights: the simulator's own"},
     };
     for (const auto& c : cases) {
-        TrackLights lights;
+        TrackLightBoard lights;
         bool changed = false;
         for (const char* hex : c.packets) changed = lights.apply(from_hex(hex));
-        std::map<TrackLights::Unit, int> got;
+        std::map<TrackLightBoard::Unit, int> got;
         for (const auto& unit : lights.controlled()) got[unit.first] = unit.second;
         EXPECT_EQ(got, c.controlled) << c.why;
         EXPECT_EQ(changed, c.last_changed) << c.why;
@@ -99,8 +99,8 @@ TEST(TrackLights, SetUnsetAndResetAsTheSimulatorDoes) {
     }
 }
 
-TEST(TrackLights, AGroupShowsItsOwnBulbsElseThoseSetForAllGroups) {
-    TrackLights lights;
+TEST(TrackLightBoard, AGroupShowsItsOwnBulbsElseThoseSetForAllGroups) {
+    TrackLightBoard lights;
     lights.apply(from_hex("08 3C 00 00 05 95 FF 08"));
     lights.apply(from_hex("08 3C 00 00 05 95 07 01"));
     EXPECT_EQ(lights.shown(149, 7), std::optional<std::uint8_t>(1)) << "the group's own";
@@ -111,8 +111,8 @@ TEST(TrackLights, AGroupShowsItsOwnBulbsElseThoseSetForAllGroups) {
 
 // Lit bulbs in the simulator's colours: red (^1), amber (^3, yellow) and
 // green (^2); unlit ones grey (^9).
-TEST(TrackLights, TheRowColoursEachLitBulb) {
-    TrackLights lights;
+TEST(TrackLightBoard, TheRowColoursEachLitBulb) {
+    TrackLightBoard lights;
     lights.apply(from_hex("08 3C 00 00 05 F0 FF 09"));
     lights.apply(from_hex("08 3C 00 00 05 96 05 02"));
     std::vector<std::pair<int, std::string>> bulbs;
@@ -125,7 +125,7 @@ TEST(TrackLights, TheRowColoursEachLitBulb) {
     EXPECT_EQ(bulbs, expected);
 }
 
-TEST(TrackLights, NamesTheBulbsLit) {
+TEST(TrackLightBoard, NamesTheBulbsLit) {
     EXPECT_EQ(lit_bulbs(240, 0x07), "red1+red2+red3");
     EXPECT_EQ(lit_bulbs(240, 0x08), "green");
     EXPECT_EQ(lit_bulbs(240, 0x00), "dark");
@@ -222,7 +222,7 @@ TEST(LightsExpectation, ComparesWithWhatTheLightsShow) {
          "the add-on still controls 2 of the track's lights, not none"},
     };
     for (const auto& c : cases) {
-        TrackLights lights;
+        TrackLightBoard lights;
         for (const char* hex : c.packets) lights.apply(from_hex(hex));
         std::string error;
         const auto expected = parse_lights_expectation(c.expected, error);

@@ -94,7 +94,7 @@ std::optional<LightsExpectation> parse_lights_expectation(const std::string& wor
     return expected;
 }
 
-std::optional<std::string> lights_mismatch(const LightsExpectation& expected, const TrackLights& lights) {
+std::optional<std::string> lights_mismatch(const LightsExpectation& expected, const TrackLightBoard& lights) {
     const auto& controlled = lights.controlled();
     if (expected.which == LightsExpectation::Which::Everything) {
         if (controlled.empty()) return std::nullopt;

@@ -29,4 +29,4 @@ std::optional<LightsExpectation> parse_lights_expectation(const std::string& wor
 
 // Nothing when `lights` show what is expected, else what they show instead:
 // "main lights show red1+red2+red3, not green".
-std::optional<std::string> lights_mismatch(const LightsExpectation& expected, const TrackLights& lights);
+std::optional<std::string> lights_mismatch(const LightsExpectation& expected, const TrackLightBoard& lights);

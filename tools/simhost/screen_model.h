@@ -65,7 +65,7 @@ public:
     // again.
     std::vector<const ShownButton*> drawing_order(std::uint8_t ucid) const;
     const std::deque<ChatLine>& chat() const { return chat_; }
-    const TrackLights& lights() const { return lights_; }
+    const TrackLightBoard& lights() const { return lights_; }
     // The link that controlled the lights is gone: the simulator has them
     // all again. True when any was controlled.
     bool release_lights() { return lights_.release_all(); }
@@ -81,5 +81,5 @@ private:
 
     std::map<std::uint8_t, Buttons> screens_;
     std::deque<ChatLine> chat_;
-    TrackLights lights_;
+    TrackLightBoard lights_;
 };

@@ -43,7 +43,7 @@ std::string lit_bulbs(std::uint8_t index, std::uint8_t data) {
 }
 
 //  0 Size 8  1 Type 60  2 ReqI  3 Zero  4 OCOAction  5 Index  6 Identifier  7 Data
-bool TrackLights::apply(const Bytes& packet) {
+bool TrackLightBoard::apply(const Bytes& packet) {
     if (packet.size() != oco::SIZE || packet[0] != oco::SIZE || packet[1] != oco::TYPE) return false;
     const std::uint8_t action = packet[4];
     const std::uint8_t index = packet[5];
@@ -65,25 +65,25 @@ bool TrackLights::apply(const Bytes& packet) {
     return controlled_ != before;
 }
 
-void TrackLights::release_kind(std::uint8_t index) {
+void TrackLightBoard::release_kind(std::uint8_t index) {
     for (auto it = controlled_.begin(); it != controlled_.end();)
         it = it->first.first == index ? controlled_.erase(it) : std::next(it);
 }
 
-bool TrackLights::release_all() {
+bool TrackLightBoard::release_all() {
     const bool any = !controlled_.empty();
     controlled_.clear();
     return any;
 }
 
-std::optional<std::uint8_t> TrackLights::shown(std::uint8_t index, std::uint8_t group) const {
+std::optional<std::uint8_t> TrackLightBoard::shown(std::uint8_t index, std::uint8_t group) const {
     if (index == oco::INDEX_MAIN) group = oco::ALL_GROUPS;
     if (auto own = controlled_.find({index, group}); own != controlled_.end()) return own->second;
     if (auto all = controlled_.find({index, oco::ALL_GROUPS}); all != controlled_.end()) return all->second;
     return std::nullopt;
 }
 
-std::vector<ColourRun> lights_row(const TrackLights& lights) {
+std::vector<ColourRun> lights_row(const TrackLightBoard& lights) {
     std::vector<ColourRun> runs;
     add(runs, DEFAULT_COLOUR, "track lights:");
     const auto& controlled = lights.controlled();

@@ -46,7 +46,7 @@ std::vector<Bulb> bulbs_of(std::uint8_t index);
 // "red1+red2" for the bulbs lit in `data`, "dark" when none is.
 std::string lit_bulbs(std::uint8_t index, std::uint8_t data);
 
-class TrackLights {
+class TrackLightBoard {
 public:
     // Which lights: an Index and a group (ALL_GROUPS for the main lights,
     // and for objects set in every group at once).
@@ -80,4 +80,4 @@ private:
 // colour and an unlit one "○" grey; the main lights first, then each group
 // (group 255 as "all") with its kinds 1 to 3. With none under control:
 // "track lights: the simulator's own".
-std::vector<ColourRun> lights_row(const TrackLights& lights);
+std::vector<ColourRun> lights_row(const TrackLightBoard& lights);
