@@ -6,6 +6,7 @@
 #include "chat_commands.h"
 #include "chat_line.h"
 #include "service_notify.h"
+#include "settings_refusal.h"
 #include "welcome_panel.h"
 
 namespace {
@@ -83,7 +84,9 @@ void send_greeting(PacketSink& sink, const Settings& settings) {
 }
 
 int run_program(CInSim& insim, std::istream& myfile, const LightTiming& timing) {
-    const Settings settings = read_settings(myfile);
+    SettingsReport read;
+    const Settings settings = read_settings(myfile, &read);
+    if (read.fault != SettingFault::none) return refuse_settings(read, std::cerr);
     IS_VER verPack{};  // the simulator's version reply
     if (insim.open_link(settings.host, port_number(settings.port), PROGRAM_NAME,
                         settings.admin_password, &verPack, COMMAND_PREFIX, ISF_MCI,

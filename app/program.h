@@ -22,7 +22,9 @@ constexpr std::uint16_t CAR_INFO_INTERVAL_MS = 1000;
 // wait for the socket lasts 5 s and is then simply made again.
 constexpr LinkLimits LINK_LIMITS{std::chrono::seconds(70), std::chrono::seconds(10), std::chrono::seconds(5)};
 
-// Runs until reception fails; returns the exit status (-1 on both ways out).
+// Runs until reception fails; returns the exit status (-1 on both ways out),
+// or EXIT_SETTINGS_REFUSED before anything is connected when a setting
+// cannot be used.
 // `myfile` is the settings file; the link keeps its own limits and clock,
 // and a start light waits through `timing`.
 int run_program(CInSim& insim, std::istream& myfile, const LightTiming& timing = real_light_timing());
