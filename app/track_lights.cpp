@@ -33,6 +33,16 @@ struct TailLine {
     std::size_t length;
 };
 
+// Whether the line's first word is the setting's name. A word ends at a
+// blank, at "=" and at ":", so that "track_lights: main" is refused as a
+// mistyped setting rather than passed over as a note.
+bool names_the_setting(const TailLine& line) {
+    if (!starts_with_word(line.text, line.stored, NAME)) return false;
+    if (line.stored == NAME_LEN) return true;
+    const char next = line.text[NAME_LEN];
+    return is_blank(next) || next == '=' || next == ':';
+}
+
 // Reads the next line of `in` into `line`. False when the file has ended
 // with no byte left.
 bool next_line(std::istream& in, TailLine& line) {
@@ -156,12 +166,12 @@ struct Writer {
 void read_track_lights(std::istream& in, int first_line, TrackLights& lights, SettingsReport& report) {
     TailLine line;
     for (int number = first_line; next_line(in, line); ++number) {
-        const bool named = starts_with_word(line.text, line.stored, NAME) &&
-                           (line.stored == NAME_LEN || is_blank(line.text[NAME_LEN]) || line.text[NAME_LEN] == '=');
-        if (!named) continue;
+        if (!names_the_setting(line)) continue;
         if (report.track_lights_line != 0) {
             refuse(report, SettingFault::twice, number, line.text, line.stored);
             report.fault_first_line = report.track_lights_line;
+            report.track_lights_line = 0;
+            lights = TrackLights{TrackLightsMode::off, 0};  // neither line is taken
             return;
         }
         if (line.length > SETTING_MAX_LEN) {
