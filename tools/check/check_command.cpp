@@ -43,6 +43,23 @@ std::string shown_value(const Settings& settings, const SettingSlot& slot) {
     return text;
 }
 
+// The track_lights row: what the line says and what it does.
+std::string shown_track_lights(const SettingsCheck& check) {
+    if (check.read.fault != SettingFault::none) return "refused: the add-on does not start (see below)";
+    const TrackLights& lights = check.settings.track_lights;
+    switch (lights.mode) {
+    case TrackLightsMode::off:
+        break;
+    case TrackLightsMode::main:
+        return "main: the track's main start lights follow !luz (the add-on identifies with InSim version 8)";
+    case TrackLightsMode::layout:
+        return "layout " + std::to_string(lights.group) + ": the layout's start lights of group " +
+               std::to_string(lights.group) + " follow !luz";
+    }
+    return check.read.track_lights_line != 0 ? "off: the track's start lights are left alone"
+                                             : "off (no track_lights line): the track's start lights are left alone";
+}
+
 void print_finding(const std::string& path, const Finding& f, std::ostream& out) {
     out << path;
     if (f.line != 0) out << ":" << f.line;
@@ -68,6 +85,10 @@ void print_report(const std::string& path, const SettingsCheck& check, std::ostr
         out << "  line " << std::setw(2) << slot.line << "  " << std::left << std::setw(20) << slot.name
             << std::right << shown_value(check.settings, slot) << "\n";
     }
+    const int lights_line = check.read.fault != SettingFault::none ? check.read.fault_line
+                                                                    : check.read.track_lights_line;
+    out << "  line " << std::setw(2) << (lights_line != 0 ? std::to_string(lights_line) : "--") << "  " << std::left
+        << std::setw(20) << TRACK_LIGHTS_NAME << std::right << shown_track_lights(check) << "\n";
     for (const Finding& f : check.findings) print_finding(path, f, out);
     print_count(check, out);
 }
