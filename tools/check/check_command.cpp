@@ -162,12 +162,22 @@ bool same_file(const std::string& input, const std::string& output) {
                                     std::filesystem::path(output).lexically_normal();
 }
 
-// Writes `bytes` to `path`, whole or not at all: a file cut short by a full
-// disk is removed again.
-bool write_whole_file(const std::string& path, const std::string& bytes, std::ostream& err) {
+// Writes `bytes` to `path` with the mode of the file `mode_of`, whole or not
+// at all: a file cut short by a full disk is removed again. The mode is
+// given while the file is still empty, before any byte of it is written.
+bool write_whole_file(const std::string& path, const std::string& bytes, const std::string& mode_of,
+                      std::ostream& err) {
     errno = 0;
     std::ofstream file(path, std::ios::out | std::ios::binary | std::ios::trunc);
     if (file.is_open()) {
+        if (const std::error_code failed = give_mode_of(mode_of, path)) {
+            err << "vistrelle-check: cannot give " << path << " the mode of " << mode_of << ": " << failed.message()
+                << "; nothing written\n";
+            file.close();
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+            return false;
+        }
         file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         file.close();
         if (file) return true;
@@ -236,7 +246,7 @@ int run_conversion(const CheckRequest& request, std::ostream& out, std::ostream&
             err << "vistrelle-check: cannot write the converted file to standard output\n";
             return CHECK_UNREADABLE;
         }
-    } else if (!write_whole_file(request.output, converted.bytes, err)) {
+    } else if (!write_whole_file(request.output, converted.bytes, request.file, err)) {
         return CHECK_UNREADABLE;
     }
     err << "vistrelle-check: " << converted.characters << (converted.characters == 1 ? " character" : " characters")
