@@ -1,6 +1,7 @@
 // The positional settings file: 36 lines, a line's number alone says what it
 // holds. A line of 100 or more characters keeps its first 99 and empties every
-// later value.
+// later value. Below them the file is the operator's, but for one named line,
+// `track_lights = VALUE` (track_lights.h).
 #pragma once
 
 #include <cstddef>

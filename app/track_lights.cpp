@@ -2,11 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
-constexpr char NAME[] = "track_lights";
-constexpr std::size_t NAME_LEN = sizeof NAME - 1;
+constexpr std::size_t NAME_LEN = std::char_traits<char>::length(TRACK_LIGHTS_NAME);
 // How much of an over-long line its refusal shows: enough to recognise it.
 constexpr std::size_t LONG_LINE_SHOWN = 40;
 
@@ -37,7 +37,7 @@ struct TailLine {
 // blank, at "=" and at ":", so that "track_lights: main" is refused as a
 // mistyped setting rather than passed over as a note.
 bool names_the_setting(const TailLine& line) {
-    if (!starts_with_word(line.text, line.stored, NAME)) return false;
+    if (!starts_with_word(line.text, line.stored, TRACK_LIGHTS_NAME)) return false;
     if (line.stored == NAME_LEN) return true;
     const char next = line.text[NAME_LEN];
     return is_blank(next) || next == '=' || next == ':';
@@ -206,7 +206,8 @@ void describe_setting_fault(const SettingsReport& report, char* out, std::size_t
     case SettingFault::none:
         return;
     case SettingFault::bad_value:
-        w.put("track_lights ");
+        w.put(TRACK_LIGHTS_NAME);
+        w.put(" ");
         w.put_quoted(report.fault_text, report.fault_length);
         w.put(" is not one of: ");
         w.put(TRACK_LIGHTS_VALUES);
