@@ -6,6 +6,7 @@
 #include "chat_line.h"
 #include "dispatch.h"
 #include "service_notify.h"
+#include "settings_refusal.h"
 #include "track_lights.h"
 
 namespace {
@@ -73,7 +74,9 @@ LinkRequest link_request(const Settings& settings) {
 }
 
 int run_program(Link& link, std::istream& myfile, Clock& clock, const std::function<int()>& next_random) {
-    const Settings settings = read_settings(myfile);
+    SettingsReport read;
+    const Settings settings = read_settings(myfile, &read);
+    if (read.fault != SettingFault::none) return refuse_settings(read, std::cerr);
     // The light's pauses pass on the link's clock.
     const LightTiming timing{[&clock](int ms) { clock.pause(std::chrono::milliseconds(ms)); }, next_random};
     IS_VER verPack{};  // the simulator's version reply

@@ -31,10 +31,11 @@ constexpr std::uint8_t TRACK_LIGHTS_INSIM_VERSION = 8;
 // wait for the socket lasts 5 s and is then simply made again.
 constexpr LinkLimits LINK_LIMITS{std::chrono::seconds(70), std::chrono::seconds(10), std::chrono::seconds(5)};
 
-// Runs until reception fails; returns the exit status (-1 on both ways out).
-// `myfile` is the settings file. The link keeps its limits on `clock`, the
-// same clock on which a start light's pauses pass; `next_random` draws the
-// light's random delay.
+// Runs until reception fails; returns the exit status (-1 on both ways out),
+// or EXIT_SETTINGS_REFUSED before anything is connected when a setting
+// cannot be used. `myfile` is the settings file. The link keeps its limits
+// on `clock`, the same clock on which a start light's pauses pass;
+// `next_random` draws the light's random delay.
 int run_program(Link& link, std::istream& myfile, Clock& clock,
                 const std::function<int()>& next_random = std::rand);
 

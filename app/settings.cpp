@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "track_lights_setting.h"
+
 namespace {
 
 enum class Read { line, long_line, failed };
@@ -61,6 +63,9 @@ Settings read_settings(std::istream& in, SettingsReport* report) {
             ++next;
         }
     }
+    // Below the 36 lines only track_lights is read; a stream that failed
+    // above leaves it off, as it leaves every later value empty.
+    if (!failed) read_track_lights(in, SETTINGS_LINES + 1, settings.track_lights, seen);
     if (report != nullptr) *report = seen;
     return settings;
 }

@@ -58,6 +58,7 @@ std::string file_of(const std::map<int, std::string>& lines, const std::string& 
     return text;
 }
 
+// `changes` by line number; lines past 36 must follow each other with no gap.
 std::string clean_file_with(std::map<int, std::string> changes) {
     auto lines = clean_lines();
     for (auto& [number, value] : changes) lines[number] = value;
@@ -107,7 +108,16 @@ std::vector<FileCase> file_cases() {
         {"clean", clean_file_with({}), {}, "every value fits and is plain ASCII"},
         {"clean_crlf", file_of(clean_lines(), "\r\n"), {}, "CR LF line ends are line ends, not values"},
         {"forty_lines", clean_file_with({{37, x100}, {38, x100}, {40, "\x01"}}), {},
-         "lines after 36 are never read"},
+         "lines after 36 are notes, whatever their length or bytes"},
+        {"track_lights_main", clean_file_with({{37, "note"}, {38, "track_lights = main"}}), {},
+         "a track_lights line the add-on takes"},
+        {"track_lights_refused", clean_file_with({{37, "track_lights = layout 64"}}),
+         {{E, Problem::track_lights, 37}}, "the add-on would end with status 78"},
+        {"track_lights_twice", clean_file_with({{37, "track_lights = main"}, {38, "note"}, {39, "track_lights = off"}}),
+         {{E, Problem::track_lights, 39}}, "two lines: the second one is refused"},
+        {"track_lights_below_long_line", clean_file_with({{14, x100}, {37, "track_lights = bogus"}}),
+         {{E, Problem::long_line, 14}, {W, Problem::chat_cut, 14}},
+         "nothing after a long line is read, a bad track_lights line neither"},
         {"ignored_line_of_99", clean_file_with({{13, x99}}), {}, "99 characters still fit a line"},
         {"port_with_sign", clean_file_with({{5, "+29999"}}), {}, "a sign is part of the number"},
         {"latin1_byte", clean_file_with({{30, "Caf\xE9"}}), {}, "one byte per letter is what the simulator shows"},
@@ -306,6 +316,59 @@ TEST(CheckCommand, PrintsEverySettingWithItsLineAndValue) {
         EXPECT_NE(run.out.find(slot.name), std::string::npos) << slot.name;
     }
     EXPECT_NE(run.out.find("no errors, no warnings"), std::string::npos) << run.out;
+}
+
+TEST(CheckCommand, ExplainsTheTrackLightsLine) {
+    struct Row {
+        std::map<int, std::string> below;
+        std::string shown;
+        const char* why;
+    };
+    const std::string off = "off: the track's start lights are left alone";
+    const Row rows[] = {
+        {{}, "line --  track_lights        off (no track_lights line): the track's start lights are left alone",
+         "no line: off, and the row says why"},
+        {{{37, "track_lights = off"}}, "line 37  track_lights        " + off, "off said in words"},
+        {{{37, "track_lights ="}}, "line 37  track_lights        " + off, "an empty value is off"},
+        {{{37, "note"}, {38, "TRACK_LIGHTS = Main"}},
+         "line 38  track_lights        main: the track's main start lights follow !luz (the add-on identifies "
+         "with InSim version 8)",
+         "main, and the version it needs"},
+        {{{37, "note"}, {38, ""}, {39, "note"}, {40, "track_lights = layout 7"}},
+         "line 40  track_lights        layout 7: the layout's start lights of group 7 follow !luz",
+         "a layout group"},
+        {{{37, "track_lights = layout 64"}},
+         "line 37  track_lights        refused: the add-on does not start (see below)", "a refused value"},
+    };
+    for (const Row& row : rows) {
+        const auto run = run_on_file(clean_file_with(row.below));
+        EXPECT_NE(run.out.find("\n  " + row.shown + "\n"), std::string::npos) << row.why << ":\n" << run.out;
+        EXPECT_NE(run.out.find("36 of 36 lines read"), std::string::npos) << row.why << ": lines below are not counted";
+    }
+}
+
+// The checker words a refusal as the add-on does (describe_setting_fault),
+// with the file and line in a compiler's form.
+TEST(CheckCommand, RefusedTrackLightsAreAnErrorInTheAddOnsWords) {
+    TempDir dir;
+    const std::string path = write_with_mode(
+        dir, "s.tovek", clean_file_with({{37, "notes"}, {38, "  track_lights = layout -1"}}), MODE_0640);
+    std::ostringstream out, err;
+    EXPECT_EQ(run_check({path}, out, err), CHECK_ERRORS);
+    EXPECT_NE(out.str().find(path + ":38: error: track_lights \"layout -1\" is not one of: off, main, layout N "
+                                    "(N from 0 to 63) (the add-on ends with exit status 78 before it connects)\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("1 error, no warnings"), std::string::npos) << out.str();
+
+    write_with_mode(dir, "twice.tovek", clean_file_with({{37, "track_lights = main"}, {38, ""}, {39, "track_lights = main"}}),
+                    MODE_0640);
+    std::ostringstream out2, err2;
+    EXPECT_EQ(run_check({dir.file("twice.tovek")}, out2, err2), CHECK_ERRORS);
+    EXPECT_NE(out2.str().find(dir.file("twice.tovek") +
+                              ":39: error: track_lights is set twice, on lines 37 and 39; keep one of the two lines"),
+              std::string::npos)
+        << out2.str();
 }
 
 TEST(CheckCommand, FindingsCarryFileAndLineLikeACompiler) {
@@ -518,6 +581,8 @@ TEST(CheckProgram, ExampleSettingsFileIsClean) {
     EXPECT_EQ(await_exit(run, "vistrelle-check's exit on the example"), CHECK_CLEAN);
     EXPECT_NE(dir.read("out").find("36 of 36 lines read"), std::string::npos) << dir.read("out");
     EXPECT_NE(dir.read("out").find("no errors, no warnings"), std::string::npos) << dir.read("out");
+    EXPECT_NE(dir.read("out").find("  track_lights        off: "), std::string::npos)
+        << "the example shows the setting, off:\n" << dir.read("out");
 }
 
 // ---- the chat-line figures against what the add-on really sends ----

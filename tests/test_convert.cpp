@@ -3,6 +3,9 @@
 // never overwritten, nothing is written when something cannot be converted).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -133,6 +136,59 @@ TEST(ConvertCommand, WritesToTheOutputFileButNeverOverTheOriginal) {
         EXPECT_NE(run.err.find("the original is never overwritten"), std::string::npos) << run.err;
         EXPECT_EQ(dir.read("utf8.tovek"), text) << same;
     }
+}
+
+// Below line 36 the file is the operator's: notes, in any encoding, and the
+// track_lights line go into the converted file byte for byte.
+TEST(ConvertCommand, KeepsTheLinesBelowTheSettingsAsTheyAre) {
+    TempDir dir;
+    const std::string below = "Notes: caf\xC3\xA9 \xE2\x82\xAC " + std::string(150, '-') +
+                              "\r\ntrack_lights = layout 5\n\nlast, no line feed \xC5\x82";
+    dir.write("utf8.tovek", clean_file_with({{30, "Caf\xC3\xA9"}}) + below);
+    const auto run = run_in(dir, {"--convert", "utf8.tovek", "-o", "new.tovek"});
+    EXPECT_EQ(run.status, CHECK_CLEAN) << run.err;
+    EXPECT_EQ(hex_of(dir.read("new.tovek")), hex_of(clean_file_with({{30, "Caf\xE9"}}) + below));
+    EXPECT_NE(run.err.find("1 character converted on 1 line"), std::string::npos) << run.err;
+}
+
+// The converted file holds the admin password too: it gets the original's
+// mode, not the umask's, so that it is no more readable than the original.
+TEST(ConvertCommand, WritesTheFileWithTheModeOfTheOriginal) {
+    namespace fs = std::filesystem;
+    const fs::perms all_read = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                               fs::perms::others_read;
+    struct Row {
+        fs::perms original;
+        bool output_there;  // an older output file, readable by everyone, is written over
+        const char* why;
+    };
+    const Row rows[] = {
+        {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, false, "0640, the guide's mode"},
+        {fs::perms::owner_read | fs::perms::owner_write, false, "0600, the owner alone"},
+        {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, true,
+         "an older output file of mode 0644 takes 0640 too"},
+        {all_read, false, "0644: no stricter than the original either, and the check warns as for the original"},
+    };
+    const mode_t old_umask = ::umask(022);  // a common umask, under which a new file is 0644
+    for (const Row& row : rows) {
+        TempDir dir;
+        dir.write("utf8.tovek", clean_file_with({{33, "\xC2\xA1Vamos!"}}));
+        fs::permissions(dir.file("utf8.tovek"), row.original, fs::perm_options::replace);
+        if (row.output_there) {
+            dir.write("new.tovek", "old\n");
+            fs::permissions(dir.file("new.tovek"), all_read, fs::perm_options::replace);
+        }
+        const auto run = run_in(dir, {"--convert", "utf8.tovek", "-o", "new.tovek"});
+        EXPECT_EQ(run.status, CHECK_CLEAN) << row.why << ": " << run.err;
+        EXPECT_EQ(fs::status(dir.file("new.tovek")).permissions(), row.original) << row.why;
+        EXPECT_EQ(hex_of(dir.read("new.tovek")), hex_of(clean_file_with({{33, "\xA1Vamos!"}}))) << row.why;
+
+        // The next check of the file written finds its mode as the original's.
+        const auto check = run_in(dir, {"new.tovek"});
+        const bool warned = check.out.find("everyone may read this file") != std::string::npos;
+        EXPECT_EQ(warned, row.original == all_read) << row.why << ":\n" << check.out;
+    }
+    ::umask(old_umask);
 }
 
 TEST(ConvertCommand, WritesNothingWhenACharacterHasNoPage) {

@@ -223,7 +223,9 @@ TEST_F(Installed, UnitStartsTheInstalledProgramAndComesBackAfterAFailure) {
     EXPECT_GE(std::stoi(start_limit), 80) << start_limit;
     // The add-on ends with 255 when the link fails: that is a failure to systemd.
     EXPECT_EQ(only_value(unit, "Service", "Restart"), "on-failure");
-    EXPECT_EQ(unit.at("Service").count("RestartPreventExitStatus"), 0u);
+    // 78 (EX_CONFIG), a settings file the add-on cannot use, alone is not
+    // restarted: it would fail the same way every time.
+    EXPECT_EQ(only_value(unit, "Service", "RestartPreventExitStatus"), "78");
     EXPECT_EQ(unit.at("Service").count("SuccessExitStatus"), 0u) << "255 must stay a failure";
     const std::string delay = only_value(unit, "Service", "RestartSec");
     ASSERT_FALSE(delay.empty());

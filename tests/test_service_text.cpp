@@ -1,6 +1,7 @@
 // The Windows service wrapper's plain parts: the service name it gives a
 // folder, its command line, how it cuts the add-on's output into log lines,
-// and how the log shows an exit status. The service itself is tested under
+// how the log shows an exit status, and after which one the add-on is not
+// started again. The service itself is tested under
 // Wine's service manager (tools/wine/run-service-test).
 #include <gtest/gtest.h>
 
@@ -117,6 +118,32 @@ TEST(ExitStatus, ShowsWhatErrorlevelShows) {
     EXPECT_EQ(exit_status_text(0xFFFFFFFFu), "-1 (0xFFFFFFFF)");
     EXPECT_EQ(exit_status_text(0xC0000005u), "-1073741819 (0xC0000005)");
     EXPECT_EQ(exit_status_text(0x7FFFFFFFu), "2147483647");
+}
+
+TEST(ExitStatus, OnlyARefusedSettingsFileStopsTheRestarts) {
+    struct Case {
+        std::uint32_t code;
+        AfterEnd after;
+        const char* why;
+    };
+    const Case cases[] = {
+        {78, AfterEnd::stop_service, "EX_CONFIG: the settings file holds a value the add-on cannot use"},
+        {0xFFFFFFFFu, AfterEnd::restart, "-1: the link failed, the server may come back"},
+        {255, AfterEnd::restart, "255 is -1 where only a byte is kept"},
+        {0, AfterEnd::restart, "an end without failure is still an end of a service meant to run"},
+        {77, AfterEnd::restart, "one below"},
+        {79, AfterEnd::restart, "one above"},
+        {78u + 256u, AfterEnd::restart, "78 in the low byte only: Windows keeps all 32 bits"},
+        {0xC0000005u, AfterEnd::restart, "a crash"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(after_end(c.code), c.after) << c.code << ": " << c.why;
+}
+
+TEST(ExitStatus, TheLogSaysWhatComesNext) {
+    EXPECT_EQ(end_line(0xFFFFFFFFu), "vistrelle.exe ended with status -1 (0xFFFFFFFF); starting it again in 5 s");
+    EXPECT_EQ(end_line(78),
+              "vistrelle.exe ended with status 78: orvandel.tovek holds a value it cannot use (its line above says "
+              "which); not starting it again, the service stops: correct the file, then start the service again");
 }
 
 }  // namespace

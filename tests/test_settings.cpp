@@ -184,11 +184,18 @@ TEST(Settings, LastLineWithoutLineFeedCounts) {
     EXPECT_STREQ(s.host, "h");
 }
 
-TEST(Settings, LinesAfterTheThirtySixthAreNeverRead) {
+// Below line 36 only a track_lights line is read; notes of any length
+// change no positional value and leave the lights off.
+TEST(Settings, LinesAfterTheThirtySixthChangeNoPositionalValue) {
     std::string base = named_file();
     Settings plain = parse(base);
-    Settings longer = parse(base + std::string(500, 'z') + "\nmore\n" + std::string(150, 'y') + "\nend\n");
+    SettingsReport report;
+    Settings longer =
+        parse(base + std::string(500, 'z') + "\nmore\n" + std::string(150, 'y') + "\nend\n", &report);
     for (const auto& slot : FILE_LINES) EXPECT_STREQ(longer.*(slot.field), plain.*(slot.field)) << slot.name;
+    EXPECT_EQ(longer.track_lights.mode, TrackLightsMode::off);
+    EXPECT_EQ(report.fault, SettingFault::none);
+    EXPECT_EQ(report.long_line, 0) << "a long note below line 36 is not a long setting line";
 }
 
 TEST(Settings, MissingAndEmptyFilesGiveEmptyValues) {

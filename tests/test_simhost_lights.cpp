@@ -18,7 +18,7 @@
 #include "stand_in.h"
 #include "svg_picture.h"
 #include "terminal_view.h"
-#include "track_lights.h"
+#include "track_light_board.h"
 
 namespace {
 

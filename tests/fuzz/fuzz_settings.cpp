@@ -7,6 +7,12 @@
 // read that finds nothing left empties every later value. Every field is
 // zero-terminated within its 100 bytes. The port text, converted, equals what
 // strtol gives, clamped to a signed 32-bit number and cut to 16 bits.
+//
+// Below line 36, the track_lights line: the reader's result is checked for
+// what must hold whatever the bytes. A mode is off, main or layout with a
+// group of 0 to 63; a refusal leaves it off, on a line past 36, and is worded
+// within its room, zero-terminated, starting with the file's name; nothing
+// is read below a stream that failed among the 36.
 #include <cerrno>
 #include <climits>
 #include <cstddef>
@@ -18,6 +24,7 @@
 
 #include "fuzz_check.h"
 #include "settings.h"
+#include "track_lights_setting.h"
 
 namespace {
 
@@ -65,7 +72,8 @@ std::uint16_t port_by_strtol(const char* text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size),
                           std::ios::in | std::ios::binary);
-    const Settings settings = read_settings(in);
+    SettingsReport report;
+    const Settings settings = read_settings(in, &report);
 
     LineReader model{data, size};
     std::string values[37];
@@ -80,6 +88,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    want.size());
         FUZZ_CHECK(field[SETTING_MAX_LEN] == '\0', "%s is not terminated within 100 bytes", slot.name);
         FUZZ_CHECK(std::strlen(field) <= 99, "%s holds more than 99 characters", slot.name);
+    }
+
+    const TrackLights& lights = settings.track_lights;
+    const bool known_mode = lights.mode == TrackLightsMode::off || lights.mode == TrackLightsMode::main ||
+                            lights.mode == TrackLightsMode::layout;
+    FUZZ_CHECK(known_mode, "track_lights mode %u", static_cast<unsigned>(lights.mode));
+    FUZZ_CHECK(lights.group <= 63, "track_lights group %u", static_cast<unsigned>(lights.group));
+    FUZZ_CHECK(lights.mode == TrackLightsMode::layout || lights.group == 0, "a group without layout");
+    FUZZ_CHECK((lights.mode == TrackLightsMode::off) || report.track_lights_line > 36,
+               "lights on from line %d", report.track_lights_line);
+    if (model.failed) {
+        FUZZ_CHECK(lights.mode == TrackLightsMode::off && report.fault == SettingFault::none &&
+                       report.track_lights_line == 0,
+                   "a line below a failed stream was read");
+    }
+    if (report.fault != SettingFault::none) {
+        FUZZ_CHECK(lights.mode == TrackLightsMode::off && report.track_lights_line == 0, "a refusal turned lights on");
+        FUZZ_CHECK(report.fault_line > 36, "refusal on line %d", report.fault_line);
+        FUZZ_CHECK(report.fault_length <= SETTING_MAX_LEN, "refused text of %zu bytes", report.fault_length);
+        char line[SETTING_FAULT_TEXT_SIZE];
+        std::memset(line, 'x', sizeof line);
+        setting_fault_line(report, line, sizeof line);
+        const std::size_t len = strnlen(line, sizeof line);
+        // Shorter than the room by more than its zero byte: nothing was cut.
+        FUZZ_CHECK(len + 1 < sizeof line, "the refusal's line fills its room of %zu bytes", sizeof line);
+        FUZZ_CHECK(std::strncmp(line, "*orvandel.tovek line ", 21) == 0, "the refusal's line: %s", line);
     }
 
     const std::uint16_t port = port_number(settings.port);

@@ -43,6 +43,23 @@ std::string shown_value(const Settings& settings, const SettingSlot& slot) {
     return text;
 }
 
+// The track_lights row: what the line says and what it does.
+std::string shown_track_lights(const SettingsCheck& check) {
+    if (check.read.fault != SettingFault::none) return "refused: the add-on does not start (see below)";
+    const TrackLights& lights = check.settings.track_lights;
+    switch (lights.mode) {
+    case TrackLightsMode::off:
+        break;
+    case TrackLightsMode::main:
+        return "main: the track's main start lights follow !luz (the add-on identifies with InSim version 8)";
+    case TrackLightsMode::layout:
+        return "layout " + std::to_string(lights.group) + ": the layout's start lights of group " +
+               std::to_string(lights.group) + " follow !luz";
+    }
+    return check.read.track_lights_line != 0 ? "off: the track's start lights are left alone"
+                                             : "off (no track_lights line): the track's start lights are left alone";
+}
+
 void print_finding(const std::string& path, const Finding& f, std::ostream& out) {
     out << path;
     if (f.line != 0) out << ":" << f.line;
@@ -68,6 +85,10 @@ void print_report(const std::string& path, const SettingsCheck& check, std::ostr
         out << "  line " << std::setw(2) << slot.line << "  " << std::left << std::setw(20) << slot.name
             << std::right << shown_value(check.settings, slot) << "\n";
     }
+    const int lights_line = check.read.fault != SettingFault::none ? check.read.fault_line
+                                                                    : check.read.track_lights_line;
+    out << "  line " << std::setw(2) << (lights_line != 0 ? std::to_string(lights_line) : "--") << "  " << std::left
+        << std::setw(20) << TRACK_LIGHTS_NAME << std::right << shown_track_lights(check) << "\n";
     for (const Finding& f : check.findings) print_finding(path, f, out);
     print_count(check, out);
 }
@@ -141,12 +162,22 @@ bool same_file(const std::string& input, const std::string& output) {
                                     std::filesystem::path(output).lexically_normal();
 }
 
-// Writes `bytes` to `path`, whole or not at all: a file cut short by a full
-// disk is removed again.
-bool write_whole_file(const std::string& path, const std::string& bytes, std::ostream& err) {
+// Writes `bytes` to `path` with the mode of the file `mode_of`, whole or not
+// at all: a file cut short by a full disk is removed again. The mode is
+// given while the file is still empty, before any byte of it is written.
+bool write_whole_file(const std::string& path, const std::string& bytes, const std::string& mode_of,
+                      std::ostream& err) {
     errno = 0;
     std::ofstream file(path, std::ios::out | std::ios::binary | std::ios::trunc);
     if (file.is_open()) {
+        if (const std::error_code failed = give_mode_of(mode_of, path)) {
+            err << "vistrelle-check: cannot give " << path << " the mode of " << mode_of << ": " << failed.message()
+                << "; nothing written\n";
+            file.close();
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+            return false;
+        }
         file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         file.close();
         if (file) return true;
@@ -215,7 +246,7 @@ int run_conversion(const CheckRequest& request, std::ostream& out, std::ostream&
             err << "vistrelle-check: cannot write the converted file to standard output\n";
             return CHECK_UNREADABLE;
         }
-    } else if (!write_whole_file(request.output, converted.bytes, err)) {
+    } else if (!write_whole_file(request.output, converted.bytes, request.file, err)) {
         return CHECK_UNREADABLE;
     }
     err << "vistrelle-check: " << converted.characters << (converted.characters == 1 ? " character" : " characters")

@@ -28,6 +28,20 @@ std::optional<Finding> check_file_mode(const std::string& path) {
 #endif
 }
 
+std::error_code give_mode_of(const std::string& from, const std::string& to) {
+    std::error_code failed;
+#ifdef _WIN32
+    (void)from;
+    (void)to;
+#else
+    namespace fs = std::filesystem;
+    const fs::perms perms = fs::status(from, failed).permissions();
+    if (failed) return failed;
+    fs::permissions(to, perms & fs::perms::mask, fs::perm_options::replace, failed);
+#endif
+    return failed;
+}
+
 std::string shell_word(const std::string& name) {
     const std::string word = name.rfind('-', 0) == 0 ? "./" + name : name;
     bool plain = !word.empty();

@@ -6,6 +6,7 @@
 
 #include "chat_room.h"
 #include "settings_convert.h"
+#include "track_lights_setting.h"
 #include "utf8.h"
 
 namespace {
@@ -35,6 +36,7 @@ public:
         check_short_file();
         check_host();
         check_port();
+        check_track_lights();
         for (const SettingSlot& slot : SETTING_SLOTS) {
             check_chat_room(slot);
             check_bytes(slot);
@@ -139,6 +141,16 @@ private:
                 "port " + quoted(text) + " is read as " + std::to_string(port) + "; the conversion skips " +
                     skipped);
         }
+    }
+
+    // The add-on's own words for the refusal (describe_setting_fault), so
+    // that the checker and the add-on say the same.
+    void check_track_lights() {
+        if (r_.read.fault == SettingFault::none) return;
+        char sentence[SETTING_FAULT_TEXT_SIZE];
+        describe_setting_fault(r_.read, sentence, sizeof sentence);
+        add(Severity::error, Problem::track_lights, r_.read.fault_line, TRACK_LIGHTS_NAME,
+            std::string(sentence) + " (the add-on ends with exit status 78 before it connects)");
     }
 
     void check_chat_room(const SettingSlot& slot) {

@@ -24,6 +24,7 @@ enum class Problem {
     utf8,             // multi-byte characters the simulator shows byte by byte
     control,          // control characters inside a value
     readable_by_all,  // everyone may read the file, and with it the admin password
+    track_lights,     // a track_lights line the add-on refuses: it ends with status 78
 };
 
 struct Finding {

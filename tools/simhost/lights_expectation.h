@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "track_lights.h"
+#include "track_light_board.h"
 
 struct LightsExpectation {
     enum class Which { Main, Layout, Everything };

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "track_lights.h"
+#include "track_light_board.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "sim_peer.h"
-#include "track_lights.h"
+#include "track_light_board.h"
 
 enum class ButtonLook { TextOnly, Light, Dark };
 

@@ -5,7 +5,7 @@
 
 #include "colour_text.h"
 #include "packet_checks.h"
-#include "track_lights.h"
+#include "track_light_board.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "colour_text.h"
-#include "track_lights.h"
+#include "track_light_board.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "colour_text.h"
 #include "glyph_width.h"
-#include "track_lights.h"
+#include "track_light_board.h"
 
 const char* const TERMINAL_RESET = "\x1b[0m\x1b[?25h";
 

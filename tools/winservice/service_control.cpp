@@ -27,13 +27,16 @@ Service service;
 
 // Tells the service manager the state; a pending state comes with a hint of
 // how long until the next report, and a count that grows while it lasts.
-void report(DWORD state, DWORD exit_code = NO_ERROR, DWORD wait_hint_ms = 0) {
+// With ERROR_SERVICE_SPECIFIC_ERROR, `specific_code` is the service's own
+// code, which `sc query` shows as SERVICE_EXIT_CODE.
+void report(DWORD state, DWORD exit_code = NO_ERROR, DWORD wait_hint_ms = 0, DWORD specific_code = 0) {
     std::lock_guard<std::mutex> lock(service.mutex);
     SERVICE_STATUS& s = service.status;
     s.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
     s.dwCurrentState = state;
     s.dwControlsAccepted = state == SERVICE_RUNNING ? SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN : 0;
     s.dwWin32ExitCode = exit_code;
+    s.dwServiceSpecificExitCode = specific_code;
     s.dwWaitHint = wait_hint_ms;
     s.dwCheckPoint = (state == SERVICE_RUNNING || state == SERVICE_STOPPED) ? 0 : s.dwCheckPoint + 1;
     SetServiceStatus(service.handle, &s);
@@ -80,9 +83,16 @@ void WINAPI service_main(DWORD argc, wchar_t** argv) {
     log.write_line(std::string(WRAPPER) + "service " + ansi(name) + " started in " + ansi(folder) + " (log moved " +
                    "aside at " + std::to_string(service.options.log_limit) + " bytes)");
     report(SERVICE_RUNNING);
-    supervise(folder, log, service.stop);
+    const DWORD refused = supervise(folder, log, service.stop);
     log.write_line(std::string(WRAPPER) + "service " + ansi(name) + " stopped");
-    report(SERVICE_STOPPED);
+    // The add-on's status as the service's own code: the service manager
+    // shows it, and a stop that reports an error is no crash, so the
+    // recovery actions of install-service.cmd do not start it again.
+    if (refused != 0) {
+        report(SERVICE_STOPPED, ERROR_SERVICE_SPECIFIC_ERROR, 0, refused);
+    } else {
+        report(SERVICE_STOPPED);
+    }
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ std::string ansi(const std::wstring& text) {
     return out;
 }
 
-void supervise(const std::wstring& folder, LogFile& log, HANDLE stop) {
+DWORD supervise(const std::wstring& folder, LogFile& log, HANDLE stop) {
     const std::wstring program = folder + L"\\vistrelle.exe";
     for (;;) {
         AddonProcess addon;
@@ -50,12 +50,12 @@ void supervise(const std::wstring& folder, LogFile& log, HANDLE stop) {
                 log.write_line(std::string(WRAPPER) + (gone ? "vistrelle.exe ended by the stop (status " +
                                                                   exit_status_text(status) + ")"
                                                             : "vistrelle.exe did not end within 1.5 s of the stop"));
-                return;
+                return 0;
             }
             const DWORD status = addon.collect();
-            log.write_line(std::string(WRAPPER) + "vistrelle.exe ended with status " + exit_status_text(status) +
-                           "; starting it again in 5 s");
+            log.write_line(std::string(WRAPPER) + end_line(status));
+            if (after_end(status) == AfterEnd::stop_service) return status;
         }
-        if (WaitForSingleObject(stop, RESTART_PAUSE_MS) == WAIT_OBJECT_0) return;
+        if (WaitForSingleObject(stop, RESTART_PAUSE_MS) == WAIT_OBJECT_0) return 0;
     }
 }

@@ -16,8 +16,10 @@ constexpr DWORD KILL_WAIT_MS = 1500;
 
 // Runs `folder`\vistrelle.exe in `folder` again and again, noting each start
 // and end in `log`, until `stop` is signalled; then ends the add-on at once
-// and returns once it is gone (or KILL_WAIT_MS has passed).
-void supervise(const std::wstring& folder, LogFile& log, HANDLE stop);
+// and returns 0 once it is gone (or KILL_WAIT_MS has passed). An end that
+// after_end says not to restart (a settings file the add-on cannot use)
+// returns that end's status instead, for the service to stop with.
+DWORD supervise(const std::wstring& folder, LogFile& log, HANDLE stop);
 
 // `text` in the system's ANSI code page, as the add-on's own lines are.
 std::string ansi(const std::wstring& text);

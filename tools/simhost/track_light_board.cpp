@@ -1,4 +1,4 @@
-#include "track_lights.h"
+#include "track_light_board.h"
 
 #include <iterator>
 

@@ -1,0 +1,129 @@
+// The real program with a track_lights line below its 36 settings: a value it
+// cannot use ends it with status 78 before it connects, saying why on
+// standard error (and to the service manager), in the words vistrelle-check
+// uses; a value it takes lets it connect and greet as always. Under Wine the
+// Windows program and checker ($VISTRELLE_BIN, $VISTRELLE_CHECK_BIN) run.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "e2e_support.h"
+#include "notify_socket.h"
+
+namespace {
+
+constexpr int EX_CONFIG_STATUS = 78;
+
+// The settings of a run whose simulator listens on `port`, `below` after line 36.
+std::string file_with_below(std::uint16_t port, const std::string& below) {
+    return settings_file(port, {{8, "pw"}}) + below;
+}
+
+// The program ended on its settings: status 78, nothing on standard output,
+// `line` alone on standard error, and no connection ever made.
+void expect_refused(AddonRun& run, const std::string& line) {
+    auto status = await_exit(run.addon, "the program's exit over its settings");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, EX_CONFIG_STATUS);
+    EXPECT_EQ(run.out(), "");
+    EXPECT_EQ(lines_of(run.err()), std::vector<std::string>{line});
+    EXPECT_FALSE(run.sim.accept(100)) << "a refused file connects to nothing";
+}
+
+TEST(TrackLightsE2E, AValueItCannotUseEndsItWithStatus78BeforeItConnects) {
+    struct Case {
+        std::string below;
+        std::string line;
+        const char* why;
+    };
+    const std::string accepted = "off, main, layout N (N from 0 to 63)";
+    const Case cases[] = {
+        {"notes\ntrack_lights = layout 64\n",
+         "*orvandel.tovek line 38: track_lights \"layout 64\" is not one of: " + accepted, "a group out of range"},
+        {"  Track_Lights = on\r\n", "*orvandel.tovek line 37: track_lights \"on\" is not one of: " + accepted,
+         "an unknown word, in a line of CR LF"},
+        {"track_lights = main\n\ntrack_lights = off",
+         "*orvandel.tovek line 39: track_lights is set twice, on lines 37 and 39; keep one of the two lines",
+         "two lines, the last without a line feed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        AddonRun run;
+        ASSERT_TRUE(run.start(file_with_below(run.sim.port(), c.below)));
+        expect_refused(run, c.line);
+    }
+}
+
+TEST(TrackLightsE2E, TheServiceManagerIsToldWhy) {
+    if (windows_program()) GTEST_SKIP() << "Windows has no notification socket";
+    AddonRun run;
+    NotifySocket notify(run.dir.file("notify"));
+    ASSERT_GE(notify.fd, 0);
+    run.dir.write("orvandel.tovek", file_with_below(run.sim.port(), "track_lights = layout\n"));
+    std::vector<std::string> cmd = {"env", "NOTIFY_SOCKET=" + notify.name};
+    for (const auto& part : addon_command(VISTRELLE_DEFAULT_BIN)) cmd.push_back(part);
+    ASSERT_TRUE(run.addon.start(cmd, run.dir.path(), run.dir.file("stdout.txt"), run.dir.file("stderr.txt")));
+    const std::string sentence = "track_lights \"layout\" is not one of: off, main, layout N (N from 0 to 63)";
+    expect_refused(run, "*orvandel.tovek line 37: " + sentence);
+    EXPECT_EQ(notify.next("the status of the refusal"), "STATUS=orvandel.tovek line 37: " + sentence);
+    EXPECT_TRUE(notify.quiet()) << "no READY=1: the add-on never started";
+}
+
+// $VISTRELLE_CHECK_BIN or the checker of this build; a Windows one behind
+// $VISTRELLE_LAUNCHER.
+std::vector<std::string> check_command(const std::string& file) {
+    const char* given = std::getenv("VISTRELLE_CHECK_BIN");
+    const std::string bin = given != nullptr && *given != '\0' ? given : VISTRELLE_CHECK_DEFAULT_BIN;
+    const std::string exe = ".exe";
+    const bool windows = bin.size() > exe.size() && bin.compare(bin.size() - exe.size(), exe.size(), exe) == 0;
+    std::vector<std::string> argv = windows ? launcher_words() : std::vector<std::string>{};
+    argv.push_back(bin);
+    argv.push_back(file);
+    return argv;
+}
+
+TEST(TrackLightsE2E, TheCheckerSaysWhatTheAddOnSays) {
+    AddonRun run;
+    ASSERT_TRUE(run.start(file_with_below(run.sim.port(), "note\nnote\ntrack_lights = main 3\n")));
+    auto status = await_exit(run.addon, "the program's exit over its settings");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, EX_CONFIG_STATUS);
+    const auto err = lines_of(run.err());
+    ASSERT_EQ(err.size(), 1u) << run.err();
+    const std::string head = "*orvandel.tovek line 39: ";
+    ASSERT_EQ(err[0].rfind(head, 0), 0u) << err[0];
+    const std::string sentence = err[0].substr(head.size());
+
+    ChildProcess checker;
+    ASSERT_TRUE(checker.start(check_command("orvandel.tovek"), run.dir.path(), run.dir.file("check.out"),
+                              run.dir.file("check.err")));
+    EXPECT_EQ(await_exit(checker, "vistrelle-check's exit"), 1) << "an error";
+    EXPECT_NE(run.dir.read("check.out").find("orvandel.tovek:39: error: " + sentence), std::string::npos)
+        << "the add-on said: " << sentence << "\nthe checker:\n" << run.dir.read("check.out");
+}
+
+TEST(TrackLightsE2E, AValueItTakesConnectsAndGreetsAsAlways) {
+    for (const std::string below : {"track_lights = main\n", "notes\nTRACK_LIGHTS = layout 7\n",
+                                    "track_lights = off\n", "track_lights =\n"}) {
+        SCOPED_TRACE(below);
+        AddonRun run;
+        ASSERT_TRUE(run.start(file_with_below(run.sim.port(), below)));
+        ASSERT_TRUE(await_connection(run.sim, "the program to connect"));
+        auto isi = await_packet(run.sim, "the IS_ISI", startup_timeout_ms());
+        ASSERT_TRUE(isi);
+        EXPECT_EQ((*isi)[1], 1) << "the identification comes first";
+        ASSERT_TRUE(run.sim.send(sim_packets::ver("0.7F", 9)));
+        for (int i = 1; i <= 6; ++i) {
+            auto line = await_packet(run.sim, "greeting line " + std::to_string(i));
+            ASSERT_TRUE(line);
+            EXPECT_EQ((*line)[1], 13) << "greeting lines are IS_MST";
+        }
+        run.sim.close();
+        auto status = await_exit(run.addon, "the program's exit after the simulator closed the link");
+        ASSERT_TRUE(status);
+        EXPECT_EQ(*status, 255) << "it ran as always, to the end of the link";
+        EXPECT_EQ(lines_of(run.err()), std::vector<std::string>{RECEIVE_FAILURE});
+    }
+}
+
+}  // namespace
