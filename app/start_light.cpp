@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "button_record.h"
+#include "clock.h"
 #include "track_lights.h"
 
 namespace {
@@ -83,15 +84,7 @@ void send_frame(PacketSink& sink) {
 
 }  // namespace
 
-void sleep_ms(int ms) {
-    using clock = std::chrono::steady_clock;
-    // Waiting for a deadline rather than for a duration: whatever wakes the
-    // thread early (a signal on some platforms), it sleeps again for the rest.
-    const auto deadline = clock::now() + std::chrono::milliseconds(ms);
-    for (auto now = clock::now(); now < deadline; now = clock::now()) {
-        std::this_thread::sleep_for(deadline - now);
-    }
-}
+void sleep_ms(int ms) { monotonic_clock().pause(std::chrono::milliseconds(ms)); }
 
 const LightTiming& real_light_timing() {
     // Built on first use, so it is ready whenever a caller first needs it.

@@ -139,8 +139,8 @@ protected:
     void TearDown() override { ::unsetenv("NOTIFY_SOCKET"); }
 
     // Runs the program to its end; the light's pauses pass on the same clock.
-    int run(const std::map<int, std::string>& values = {}) {
-        std::istringstream settings(settings_file(29999, values));
+    int run(const std::map<int, std::string>& values = {}, const std::string& below = "") {
+        std::istringstream settings(settings_file(29999, values) + below);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         const int status = run_program(insim, settings, clock, [] { return 0; });
@@ -193,6 +193,35 @@ TEST_F(ProgramTime, KeepAlivesEvery30sAndAQuietLightKeepTheLinkBeyond100s) {
     ASSERT_EQ(sent.size(), 1u + 6 + 18 + 28 + 3 + 1);
     for (std::size_t i = 53; i < 56; ++i) EXPECT_EQ(to_hex(sent[i]), KEEP_ALIVE) << "packet " << i + 1;
     EXPECT_EQ(mst_text(sent[56]), "/msg ^3>> ^7Our facebook is: ^7facebook.example/dark");
+}
+
+// With the track's lights on, the link identifies as version 8 and the
+// lights are given back once, after the version reply and before the
+// greeting; with them off, nothing of the kind goes out.
+TEST_F(ProgramTime, TheTrackLightsSettingChangesTheIdentificationAndGivesTheLightsBackFirst) {
+    struct Case {
+        const char* below;
+        const char* insim_version;  // byte 8 of the IS_ISI
+        const char* second_packet;  // right after the IS_ISI
+        const char* why;
+    };
+    const Case cases[] = {
+        {"", "00", "44 0d 00 00 2f 6d 73 67", "no line: off, the first greeting line follows the IS_ISI"},
+        {"track_lights = off\n", "00", "44 0d 00 00 2f 6d 73 67", "off as written"},
+        {"track_lights = main\n", "08", "08 3c 00 00 04 00 00 00", "main: version 8, then RESET"},
+        {"track_lights = layout 7\n", "08", "08 3c 00 00 04 00 00 00", "a layout group: the same RESET"},
+    };
+    for (const auto& c : cases) {
+        transport.sent.clear();
+        transport.deliver_at(clock.time(), sim_packets::ver("0.7F", 9));
+        EXPECT_EQ(run({}, c.below), -1) << c.why;
+        ASSERT_GE(transport.sent.size(), 2u) << c.why;
+        EXPECT_EQ(to_hex(Bytes(transport.sent[0].begin() + 8, transport.sent[0].begin() + 9)), c.insim_version)
+            << c.why;
+        EXPECT_EQ(to_hex(Bytes(transport.sent[1].begin(), transport.sent[1].begin() + 8)), c.second_packet) << c.why;
+        const std::size_t greeting = std::string(c.insim_version) == "08" ? 2 : 1;
+        ASSERT_EQ(transport.sent.size(), greeting + 6) << c.why << ": the greeting, then nothing";
+    }
 }
 
 }  // namespace

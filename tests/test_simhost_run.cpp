@@ -61,6 +61,42 @@ std::optional<int> run_simhost_script(const TempDir& dir, int script_ms, const s
     return await_exit(simhost, "the end of the stand-in's scripted run", script_limit_ms(script_ms));
 }
 
+// The track's own start lights with the setting on: the real add-on against
+// the stand-in, which takes the object-control packets as the simulator
+// does. At the green step the main gantry is green in the picture; once the
+// buttons are deleted the simulator has its lights back. It runs a light in
+// real time, as only the real program against the stand-in shows the two
+// together.
+TEST(SimhostRun, TrackLightsTurnGreenWithTheLightAndAreGivenBack) {
+    TempDir dir;
+    dir.write("settings.txt", settings_file(1, {{2, "example.invalid"}}) + "track_lights = main\n");
+    // The light starts 0.8 s after the connection: green from 13.1-14.8 s to
+    // 18.1-19.8 s, so 16.4 s is green whatever delay is drawn, and at 20.4 s
+    // the light has been deleted.
+    dir.write("run.script", "wait 300\njoin Mara\nwait 500\nsay Mara !luz\nwait 15600\nexpect lights main green\n"
+                            "snapshot " + dir.file("green.svg") + "\nwait 4000\nexpect lights all simulator\n"
+                            "snapshot " + dir.file("after.svg") + "\nquit\n");
+    const auto status = run_simhost_script(dir, 20600);
+    ASSERT_TRUE(status.has_value());
+    const std::string out = dir.read("out.txt");
+    EXPECT_EQ(*status, 0) << out << dir.read("err.txt");
+    EXPECT_NE(out.find("lights main green, as expected"), std::string::npos) << out;
+    EXPECT_NE(out.find("lights all simulator, as expected"), std::string::npos) << out;
+    EXPECT_NE(out.find(", InSimVer 8"), std::string::npos) << "identified with version 8:\n" << out;
+
+    const std::string lit = "\xE2\x97\x8F";
+    auto row_of = [](const std::string& svg) {
+        const std::size_t at = svg.find("<text class=\"track-lights\"");
+        return at == std::string::npos ? std::string() : svg.substr(at, svg.find("</text>", at) - at);
+    };
+    const std::string green = row_of(dir.read("green.svg"));
+    EXPECT_NE(green.find("main"), std::string::npos) << green;
+    EXPECT_NE(green.find(coloured("#2ecc40", lit)), std::string::npos) << "the green bulb lit:\n" << green;
+    EXPECT_EQ(green.find(coloured("#ff3b30", lit)), std::string::npos) << "no red bulb lit with the green:\n" << green;
+    const std::string after = row_of(dir.read("after.svg"));
+    EXPECT_NE(after.find("the simulator's own"), std::string::npos) << after;
+}
+
 TEST(SimhostRun, ScriptedLightIsGreenInThePicture) {
     TempDir dir;
     // Host and port are placeholders: the stand-in points them at itself.
