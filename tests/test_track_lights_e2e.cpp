@@ -103,16 +103,26 @@ TEST(TrackLightsE2E, TheCheckerSaysWhatTheAddOnSays) {
 }
 
 TEST(TrackLightsE2E, AValueItTakesConnectsAndGreetsAsAlways) {
-    for (const std::string below : {"track_lights = main\n", "notes\nTRACK_LIGHTS = layout 7\n",
-                                    "track_lights = off\n", "track_lights =\n"}) {
-        SCOPED_TRACE(below);
+    struct Case {
+        const char* below;
+        bool on;  // identifies as version 8 and gives the lights back before the greeting
+    };
+    for (const Case c : {Case{"track_lights = main\n", true}, Case{"notes\nTRACK_LIGHTS = layout 7\n", true},
+                         Case{"track_lights = off\n", false}, Case{"track_lights =\n", false}}) {
+        SCOPED_TRACE(c.below);
         AddonRun run;
-        ASSERT_TRUE(run.start(file_with_below(run.sim.port(), below)));
+        ASSERT_TRUE(run.start(file_with_below(run.sim.port(), c.below)));
         ASSERT_TRUE(await_connection(run.sim, "the program to connect"));
         auto isi = await_packet(run.sim, "the IS_ISI", startup_timeout_ms());
         ASSERT_TRUE(isi);
         EXPECT_EQ((*isi)[1], 1) << "the identification comes first";
+        EXPECT_EQ((*isi)[8], c.on ? 8 : 0) << "InSimVer";
         ASSERT_TRUE(run.sim.send(sim_packets::ver("0.7F", 9)));
+        if (c.on) {
+            auto reset = await_packet(run.sim, "the lights given back");
+            ASSERT_TRUE(reset);
+            EXPECT_EQ(to_hex(*reset), "08 3c 00 00 04 00 00 00");
+        }
         for (int i = 1; i <= 6; ++i) {
             auto line = await_packet(run.sim, "greeting line " + std::to_string(i));
             ASSERT_TRUE(line);
