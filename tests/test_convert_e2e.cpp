@@ -9,25 +9,12 @@
 #include <sstream>
 
 #include "conversion_cases.h"
+#include "checker_command.h"
 #include "e2e_support.h"
 
 namespace {
 
 std::string hex_of(const std::string& bytes) { return to_hex(Bytes(bytes.begin(), bytes.end())); }
-
-// $VISTRELLE_CHECK_BIN or the checker of this build. A Windows checker
-// (.exe) gets $VISTRELLE_LAUNCHER (wine) in front; the Linux one runs as it
-// is, since that launcher may be memcheck's, which is for the add-on.
-std::vector<std::string> check_command(const std::vector<std::string>& args) {
-    const char* given = std::getenv("VISTRELLE_CHECK_BIN");
-    const std::string bin = given != nullptr && *given != '\0' ? given : VISTRELLE_CHECK_DEFAULT_BIN;
-    const std::string exe = ".exe";
-    const bool windows = bin.size() > exe.size() && bin.compare(bin.size() - exe.size(), exe.size(), exe) == 0;
-    std::vector<std::string> argv = windows ? launcher_words() : std::vector<std::string>{};
-    argv.push_back(bin);
-    argv.insert(argv.end(), args.begin(), args.end());
-    return argv;
-}
 
 // Runs the checker in `dir` (file names relative to it, which Wine takes as
 // they are) and returns its exit status, or -1 when it did not end.

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "checker_command.h"
 #include "e2e_support.h"
 #include "notify_socket.h"
 
@@ -69,19 +70,6 @@ TEST(TrackLightsE2E, TheServiceManagerIsToldWhy) {
     EXPECT_TRUE(notify.quiet()) << "no READY=1: the add-on never started";
 }
 
-// $VISTRELLE_CHECK_BIN or the checker of this build; a Windows one behind
-// $VISTRELLE_LAUNCHER.
-std::vector<std::string> check_command(const std::string& file) {
-    const char* given = std::getenv("VISTRELLE_CHECK_BIN");
-    const std::string bin = given != nullptr && *given != '\0' ? given : VISTRELLE_CHECK_DEFAULT_BIN;
-    const std::string exe = ".exe";
-    const bool windows = bin.size() > exe.size() && bin.compare(bin.size() - exe.size(), exe.size(), exe) == 0;
-    std::vector<std::string> argv = windows ? launcher_words() : std::vector<std::string>{};
-    argv.push_back(bin);
-    argv.push_back(file);
-    return argv;
-}
-
 TEST(TrackLightsE2E, TheCheckerSaysWhatTheAddOnSays) {
     AddonRun run;
     ASSERT_TRUE(run.start(file_with_below(run.sim.port(), "note\nnote\ntrack_lights = main 3\n")));
@@ -95,7 +83,7 @@ TEST(TrackLightsE2E, TheCheckerSaysWhatTheAddOnSays) {
     const std::string sentence = err[0].substr(head.size());
 
     ChildProcess checker;
-    ASSERT_TRUE(checker.start(check_command("orvandel.tovek"), run.dir.path(), run.dir.file("check.out"),
+    ASSERT_TRUE(checker.start(check_command({"orvandel.tovek"}), run.dir.path(), run.dir.file("check.out"),
                               run.dir.file("check.err")));
     EXPECT_EQ(await_exit(checker, "vistrelle-check's exit"), 1) << "an error";
     EXPECT_NE(run.dir.read("check.out").find("orvandel.tovek:39: error: " + sentence), std::string::npos)
