@@ -158,11 +158,12 @@ TEST_F(WinsockE2E, StartUpConnectAndCleanUpOnEveryFailure) {
          {FAILED_TO_CONNECT}, "closed and cleaned up directly"},
         {"closed-after-version", "127.0.0.1",
          then({SEND_ISI, "recv 20", SEND_CHAT_LINE, SEND_CHAT_LINE, SEND_CHAT_LINE, SEND_CHAT_LINE, SEND_CHAT_LINE,
-               SEND_CHAT_LINE, "recv 0"}),
-         BANNER, {FAILED_TO_RECEIVE}, "the link is left as it is: no close request, no clean-up"},
+               SEND_CHAT_LINE, "recv 0", "closesocket", "WSACleanup"}),
+         BANNER, {FAILED_TO_RECEIVE},
+         "no close request; the link's end, as the program ends, releases the socket and the library"},
         {"reset-after-version", "127.0.0.1",
          then({SEND_ISI, "recv 20", SEND_CHAT_LINE, SEND_CHAT_LINE, SEND_CHAT_LINE, SEND_CHAT_LINE, SEND_CHAT_LINE,
-               SEND_CHAT_LINE, "recv -> error"}),
+               SEND_CHAT_LINE, "recv -> error", "closesocket", "WSACleanup"}),
          BANNER, {FAILED_TO_RECEIVE}, "a receive error ends the program like a closed link"},
     };
     for (const Case& c : cases) run(c);
