@@ -6,6 +6,7 @@
 #include "chat_line.h"
 #include "dispatch.h"
 #include "service_notify.h"
+#include "start_light.h"
 #include "settings_refusal.h"
 #include "track_lights.h"
 

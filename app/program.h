@@ -11,7 +11,6 @@
 #include "link_limits.h"
 #include "packet_sink.h"
 #include "settings.h"
-#include "start_light.h"
 
 constexpr const char* PROGRAM_NAME = "^3Tovek^7DEV";
 constexpr char COMMAND_PREFIX = '!';
