@@ -274,6 +274,12 @@ TEST(Connections, EveryConnectionIsListedWhenTheAddOnAsks) {
     ASSERT_EQ(h.stand_in.warnings().size(), 1u);
     EXPECT_EQ(h.stand_in.warnings()[0], "IS_TINY TINY_NCN with ReqI 0 asks for nothing: the simulator answers a "
                                         "non-zero ReqI alone: 04 03 00 0d");
+
+    // Muted, the link is dark: the request goes unanswered, and the log says so.
+    h.stand_in.set_muted(true, 5);
+    h.stand_in.receive(from_hex("04 03 08 0D"), 6);
+    EXPECT_TRUE(h.sent.empty());
+    EXPECT_EQ(h.events.back(), "the add-on asks for every connection (TINY_NCN, ReqI 8): muted, no answer");
 }
 
 // --- Messages to one connection (IS_MTC) ----------------------------------

@@ -300,4 +300,29 @@ TEST(SimhostVerdict, AChatNotAsExpectedFailsTheRun) {
         << out;
 }
 
+// Ana was on the server before the add-on came: a script's first lines
+// `present` are in place at the connection, so however soon the add-on
+// asks for every connection, she is listed, after the host's own.
+TEST(SimhostVerdict, AConnectionThereBeforeTheAddOnIsListedWhenAsked) {
+    StandInRun run;
+    ASSERT_TRUE(run.start("present Ana admin\nwait 300\nquit\n"));
+    ASSERT_TRUE(run.connect_and_identify());
+    ASSERT_TRUE(run.send(from_hex("04 03 05 0D")));
+    const Bytes host = run.receive(56, "the host's IS_NCN");
+    const Bytes ana = run.receive(56, "Ana's IS_NCN");
+    ASSERT_EQ(host.size(), 56u);
+    ASSERT_EQ(ana.size(), 56u);
+    EXPECT_EQ(to_hex(Bytes(host.begin(), host.begin() + 4)), "38 12 05 00") << "UCID 0, with the request's ReqI";
+    EXPECT_EQ(host[52], 1) << "the host is an admin";
+    EXPECT_EQ(to_hex(Bytes(ana.begin(), ana.begin() + 8)), "38 12 05 01 41 6e 61 00") << "UCID 1, UName Ana";
+    EXPECT_EQ(ana[52], 1) << "Ana is an admin";
+    const auto status = run.wait();
+    ASSERT_TRUE(status.has_value());
+    const std::string out = run.out();
+    EXPECT_EQ(*status, 0) << out;
+    EXPECT_NE(out.find("] the add-on asks for every connection (TINY_NCN, ReqI 5): 2 IS_NCN sent, the host's first\n"),
+              std::string::npos)
+        << out;
+}
+
 }  // namespace

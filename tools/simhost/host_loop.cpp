@@ -157,6 +157,10 @@ void Host::accept_if_waiting() {
     reader_.start();
     connected_at_ = now();
     stand_in_.connected(now());
+    // Connections a script names first were there before the add-on came:
+    // they are in place before its first packet is read.
+    while (scripted_ && next_command_ < script_.size() && script_[next_command_].kind == Command::Kind::Present)
+        execute(script_[next_command_++]);
 }
 
 bool Host::receive_waiting_bytes() {

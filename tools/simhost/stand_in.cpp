@@ -347,6 +347,10 @@ std::optional<std::string> StandIn::leave(const std::string& name, Millis /*now*
 
 // The simulator lists its own connection too: UCID 0, the host, an admin.
 void StandIn::answer_connections(std::uint8_t reqi) {
+    if (muted_) {
+        event("the add-on asks for every connection (TINY_NCN, ReqI " + std::to_string(reqi) + "): muted, no answer");
+        return;
+    }
     std::vector<std::pair<std::uint8_t, const std::string*>> by_ucid;
     for (const auto& player : players_) by_ucid.emplace_back(player.second.ucid, &player.first);
     std::sort(by_ucid.begin(), by_ucid.end());
