@@ -227,7 +227,8 @@ TEST(StandIn, RefusesAnIdentificationWithAnotherAdminPassword) {
         EXPECT_TRUE(h.stand_in.warnings().empty()) << c.why;
         if (c.accepted) {
             ASSERT_EQ(h.sent.size(), 1u) << c.why;
-            EXPECT_EQ(to_hex(h.sent[0]), to_hex(from_hex("14 02 01 00 30 2E 37 46 00 00 00 00 53 33 00 00 00 00 09 00")))
+            // InSimVer 0 asks for version 6, and the reply says 6.
+            EXPECT_EQ(to_hex(h.sent[0]), to_hex(from_hex("14 02 01 00 30 2E 37 46 00 00 00 00 53 33 00 00 00 00 06 00")))
                 << c.why;
             EXPECT_EQ(h.events.back(), "identified as \"vistrelle\", flags 32, prefix !, interval 1000 ms") << c.why;
             continue;
@@ -299,7 +300,7 @@ TEST(StandIn, MutedSendsNothingUntilUnmuted) {
     h.stand_in.set_car_info(false, 34000);
     h.stand_in.set_muted(false, 34000);
     ASSERT_EQ(h.sent.size(), 1u);
-    EXPECT_EQ(to_hex(h.sent[0]), to_hex(from_hex("14 02 01 00 30 2E 37 46 00 00 00 00 53 33 00 00 00 00 09 00")));
+    EXPECT_EQ(to_hex(h.sent[0]), to_hex(from_hex("14 02 01 00 30 2E 37 46 00 00 00 00 53 33 00 00 00 00 06 00")));
     h.stand_in.tick(60000);
     ASSERT_EQ(h.sent.size(), 2u) << "keep-alives go out again by the clock";
     EXPECT_EQ(to_hex(h.sent[1]), "04 03 00 00");
@@ -581,6 +582,23 @@ TEST(Commands, ParsesEachLine) {
         {"quit", true, Command::Kind::Quit, "no argument"},
         {"join", false, Command::Kind::Join, "bad: no name"},
         {"join Mara Ana", false, Command::Kind::Join, "bad: two names"},
+        {"join Mara admin", true, Command::Kind::Join, "an admin's connection"},
+        {"join Mara admin now", false, Command::Kind::Join, "bad: more after admin"},
+        {"present Ana", true, Command::Kind::Present, "a connection already there"},
+        {"present Ana admin", true, Command::Kind::Present, "an admin already there"},
+        {"present", false, Command::Kind::Present, "bad: no name"},
+        {"leave Mara", true, Command::Kind::Leave, "a name"},
+        {"leave", false, Command::Kind::Leave, "bad: no name"},
+        {"leave Mara Ana", false, Command::Kind::Leave, "bad: two names"},
+        {"expect chat Mara shows Welcome to", true, Command::Kind::Expect, "a line in Mara's chat"},
+        {"expect chat Mara lacks !luz", true, Command::Kind::Expect, "no such line"},
+        {"expect chat Mara sees !luz", false, Command::Kind::Expect, "bad: shows or lacks"},
+        {"expect chat Mara shows", false, Command::Kind::Expect, "bad: no text"},
+        {"expect button host 54 shown", true, Command::Kind::Expect, "a button on the host's screen"},
+        {"expect button Mara 2 absent", true, Command::Kind::Expect, "no such button"},
+        {"expect button Mara 240 shown", false, Command::Kind::Expect, "bad: no ClickID past 239"},
+        {"expect button Mara 2 gone", false, Command::Kind::Expect, "bad: shown or absent"},
+        {"expect button Mara 2 shown now", false, Command::Kind::Expect, "bad: more after the state"},
         {"wait soon", false, Command::Kind::Wait, "bad: not a number"},
         {"sayraw 256 x", false, Command::Kind::SayRaw, "bad: TextStart is one byte"},
         {"sayraw 1 hex:5E4", false, Command::Kind::SayRaw, "bad: odd hex digits"},
@@ -613,8 +631,8 @@ TEST(Commands, ParsesEachLine) {
 // error of a command the stand-in does not know.
 TEST(Commands, HelpListsThePromptsCommandsOnOneLine) {
     const std::string line =
-        "join NAME | say NAME TEXT | sayraw START BYTES | shifti NAME | view NAME | snapshot FILE | keepalive | "
-        "carinfo on|off | mute | unmute | quit";
+        "join NAME [admin] | present NAME [admin] | leave NAME | say NAME TEXT | sayraw START BYTES | shifti NAME | "
+        "view NAME | snapshot FILE | keepalive | carinfo on|off | mute | unmute | quit";
     EXPECT_EQ(COMMAND_HELP, line) << "wait is for scripts only, and help does not list itself";
     EXPECT_EQ(parse_command("dance").error, "unknown command \"dance\" (" + line + ")");
 }
@@ -675,13 +693,15 @@ TEST(Options, UsageEndsWithEveryCommandAndItsHelp) {
     const std::string commands =
         "  --view / --no-view    the live terminal view (default: when on a terminal)\n"
         "Commands, at the prompt or one a line in a script:\n"
-        "  join NAME             a new connection with player name NAME\n"
+        "  join NAME [admin]     a new connection with player name NAME (admin: an admin's)\n"
+        "  present NAME [admin]  a connection there before the add-on came: no IS_NCN now\n"
+        "  leave NAME            NAME's connection leaves the server (IS_CNL)\n"
         "  say NAME TEXT         NAME types TEXT in chat (the rest of the line)\n"
         "  sayraw START BYTES    TextStart START, Msg exactly BYTES (\\xNN, or hex:5E4C)\n"
         "  shifti NAME           NAME presses Shift+I (host: the host)\n"
         "  view NAME             show NAME's screen here and in pictures (host: the host's)\n"
         "  wait MS               (scripts) go on MS milliseconds later\n"
-        "  expect lights WHICH STATE (scripts) fail unless the track's lights show STATE\n"
+        "  expect lights|chat|button ... (scripts) fail unless the lights, a chat or a button show it\n"
         "  snapshot FILE         write the screen shown as SVG (FILE.png: also a PNG)\n"
         "  keepalive             send a keep-alive now\n"
         "  carinfo on|off        filler car-information packets every second\n"

@@ -186,7 +186,7 @@ TEST(LightsExpectation, IsAScriptCommand) {
     ASSERT_TRUE(parsed.command.has_value()) << parsed.error;
     EXPECT_EQ(parsed.command->kind, Command::Kind::Expect);
     EXPECT_EQ(parsed.command->lights.written, "main green") << "blanks as one";
-    EXPECT_EQ(parse_command("expect buttons 7").error, "expect wants lights, then what they show");
+    EXPECT_EQ(parse_command("expect buttons 7").error, "expect wants lights, chat or button, then what they show");
     EXPECT_EQ(parse_command("expect lights main red").error.rfind("expect lights: no bulb \"red\"", 0), 0u);
 }
 

@@ -96,8 +96,8 @@ TEST(PromptCompletion, CommandWordsThenJoinedNames) {
         {"one command", "jo", "in ", {}},
         {"two commands: as far as they agree", "sa", "y", {"say", "sayraw"}},
         {"say already whole, sayraw still possible", "say", "", {"say", "sayraw"}},
-        {"nothing typed: every command", "", "", {"carinfo", "help", "join", "keepalive", "mute", "quit", "say",
-                                                  "sayraw", "shifti", "snapshot", "unmute", "view"}},
+        {"nothing typed: every command", "", "", {"carinfo", "help", "join", "keepalive", "leave", "mute", "present",
+                                                  "quit", "say", "sayraw", "shifti", "snapshot", "unmute", "view"}},
         {"four commands start with s", "s", "", {"say", "sayraw", "shifti", "snapshot"}},
         {"shifti", "sh", "ifti ", {}},
         {"no command starts so", "x", "", {}},
@@ -111,6 +111,9 @@ TEST(PromptCompletion, CommandWordsThenJoinedNames) {
         {"nothing after view's name", "view Tom x", "", {}},
         {"say takes no host", "say h", "", {}},
         {"join takes a new name", "join M", "", {}},
+        {"present takes a new name too", "present M", "", {}},
+        {"a name after leave", "leave Ma", "r", {"Mara", "Marek"}},
+        {"leave takes no host", "leave h", "", {}},
         {"wait is for scripts only", "wa", "", {}},
     };
     for (const auto& c : cases) {
@@ -123,10 +126,10 @@ TEST(PromptCompletion, CommandWordsThenJoinedNames) {
 // Tab's words come from the command table, and the parser reads the words
 // on its own: Tab offers exactly the commands the prompt runs.
 TEST(PromptCompletion, OffersExactlyTheCommandsThePromptRuns) {
-    const std::vector<std::string> typed = {"carinfo on", "help",        "join Mara",      "keepalive",
-                                            "mute",       "quit",        "say Mara hi",    "sayraw 2 ^8!fb",
-                                            "shifti Mara", "snapshot screen.svg",          "unmute",
-                                            "view host"};
+    const std::vector<std::string> typed = {"carinfo on",  "help",        "join Mara admin", "keepalive",
+                                            "leave Mara",  "mute",        "present Ana",     "quit",
+                                            "say Mara hi", "sayraw 2 ^8!fb", "shifti Mara",  "snapshot screen.svg",
+                                            "unmute",      "view host"};
     std::vector<std::string> words;
     for (const auto& line : typed) {
         EXPECT_EQ(parse_command(line).error, "") << line;

@@ -8,7 +8,9 @@
 // Japanese, Polish, Cyrillic): the picture shows their characters. And the
 // UTF-8 example, converted by vistrelle-check, shows its texts as written.
 // Each player has a screen of its own: Luis's Shift+I clears his panel while
-// Mara keeps hers, and his second brings it back from the add-on. And the
+// Mara keeps hers, and his second brings it back from the add-on; Mara, an
+// admin, leaves. A line typed with the add-on's prefix shows in no chat. The
+// version reply says the version the add-on asked for. And the
 // stand-in given an admin password refuses the add-on with another one,
 // which says why.
 #include <gtest/gtest.h>
@@ -83,6 +85,8 @@ TEST(SimhostRun, TrackLightsTurnGreenWithTheLightAndAreGivenBack) {
     EXPECT_NE(out.find("lights main green, as expected"), std::string::npos) << out;
     EXPECT_NE(out.find("lights all simulator, as expected"), std::string::npos) << out;
     EXPECT_NE(out.find(", InSimVer 8"), std::string::npos) << "identified with version 8:\n" << out;
+    EXPECT_NE(out.find("*Connected to LFS version: 0.7F, InSim created with the version: 8\n"), std::string::npos)
+        << "the reply says the version asked for:\n" << out;
 
     const std::string lit = "\xE2\x97\x8F";
     auto row_of = [](const std::string& svg) {
@@ -186,11 +190,18 @@ TEST(SimhostRun, ConvertedExampleShowsItsTextsAsWritten) {
     ASSERT_TRUE(checker.start({VISTRELLE_CHECK_BIN, "--convert", VISTRELLE_UTF8_EXAMPLE, "-o", dir.file("settings.txt")},
                               dir.path(), dir.file("check.out"), dir.file("check.err")));
     ASSERT_EQ(await_exit(checker, "the conversion of the UTF-8 example"), 0) << dir.read("check.err");
+    // "!r1" begins with the prefix the add-on registers: no chat shows it,
+    // and the script passes only if Mara's does not.
     dir.write("run.script", "wait 300\njoin Mara\nwait 300\nsay Mara !r1\nwait 700\nsnapshot " +
-                                dir.file("shown.svg") + "\nquit\n");
+                                dir.file("shown.svg") + "\nexpect chat Mara lacks Mara: !r1\nquit\n");
     const auto status = run_simhost_script(dir, 1300);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0) << dir.read("out.txt") << dir.read("err.txt");
+    EXPECT_NE(dir.read("out.txt").find("] script line 7: chat Mara lacks Mara: !r1, as expected\n"), std::string::npos)
+        << dir.read("out.txt");
+    EXPECT_NE(dir.read("out.txt").find("*Connected to LFS version: 0.7F, InSim created with the version: 6\n"),
+              std::string::npos)
+        << "InSimVer 0 asks for 6, and the reply says 6:\n" << dir.read("out.txt");
     const std::string svg = dir.read("shown.svg");
     ASSERT_FALSE(svg.empty()) << dir.read("out.txt");
     // The texts of examples/orvandel-utf8.tovek, as its UTF-8 bytes.
@@ -215,11 +226,14 @@ TEST(SimhostRun, ConvertedExampleShowsItsTextsAsWritten) {
 TEST(SimhostRun, ShiftIClearsOnePlayersPanelAndBringsItBack) {
     TempDir dir;
     dir.write("settings.txt", settings_file(1, {{2, "example.invalid"}, {30, "^1Test ^7Track"}}));
-    dir.write("run.script", "wait 300\njoin Luis\nwait 100\njoin Mara\nwait 700\nshifti Luis\nwait 300\n"
+    // Mara is an admin, which changes nothing for the panel; she leaves at
+    // the end, and the add-on goes on.
+    dir.write("run.script", "wait 300\njoin Luis\nwait 100\njoin Mara admin\nwait 700\nshifti Luis\nwait 300\n"
                             "view Luis\nsnapshot " + dir.file("luis-cleared.svg") + "\nview Mara\nsnapshot " +
                                 dir.file("mara.svg") + "\nshifti Luis\nwait 700\nview Luis\nsnapshot " +
-                                dir.file("luis-back.svg") + "\nquit\n");
-    const auto status = run_simhost_script(dir, 2100);
+                                dir.file("luis-back.svg") + "\nleave Mara\nwait 100\nexpect button Luis 54 shown\n"
+                                "quit\n");
+    const auto status = run_simhost_script(dir, 2200);
     ASSERT_TRUE(status.has_value());
     const std::string out = dir.read("out.txt");
     EXPECT_EQ(*status, 0) << "buttons for one connection are no warning\n" << out << dir.read("err.txt");

@@ -244,4 +244,85 @@ TEST(SimhostVerdict, LightsNotAsExpectedFailTheRun) {
         << out;
 }
 
+// A simulator that counts Size in units of 4 (--size-units 4): it reads the
+// identification counted in bytes, the only way an add-on can count before
+// the reply, answers version 10 with Size 5, and from then on reads and
+// writes every Size in units of 4. The script sees what came through.
+TEST(SimhostVerdict, SizeInUnitsOf4BothWays) {
+    StandInRun run;
+    ASSERT_TRUE(run.start("wait 200\njoin Mara admin\nwait 500\nexpect chat Mara shows hi\n"
+                          "expect button Mara 50 shown\nquit\n",
+                          {"--size-units", "4", "--keepalive", "0"}));
+    ASSERT_TRUE(run.connect());
+    Bytes isi = from_hex("2C 01 01 00 00 00 20 00 00 21 E8 03");
+    isi.resize(44, 0);
+    ASSERT_TRUE(run.send(Bytes(isi.begin(), isi.begin() + 5)));
+    ASSERT_TRUE(run.send(Bytes(isi.begin() + 5, isi.end())));
+    EXPECT_EQ(to_hex(run.receive(20, "the IS_VER")),
+              to_hex(from_hex("05 02 01 00 30 2E 37 46 00 00 00 00 53 33 00 00 00 00 0A 00")));
+    const Bytes ncn = run.receive(56, "Mara's IS_NCN");
+    ASSERT_EQ(ncn.size(), 56u);
+    EXPECT_EQ(ncn[0], 0x0E) << "56 bytes are 14 units of 4";
+    EXPECT_EQ(ncn[3], 1) << "UCID";
+    EXPECT_EQ(ncn[52], 1) << "an admin";
+    // IS_MTC "hi" to Mara (UCID 1), 12 bytes, in two pieces; the first welcome button, 16 bytes.
+    ASSERT_TRUE(run.send(from_hex("03 0E 00 00 01 00")));
+    ASSERT_TRUE(run.send(from_hex("00 00 68 69 00 00 04 2D 01 FF 32 00 10 00 85 00 0B 07 5E 31 20 00")));
+    const auto status = run.wait();
+    ASSERT_TRUE(status.has_value());
+    const std::string out = run.out();
+    EXPECT_EQ(*status, 0) << out;
+    EXPECT_NE(out.find("] Mara joins as connection 1, an admin\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("] message to Mara alone: \"hi\"\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("] script line 4: chat Mara shows hi, as expected\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("] script line 5: button Mara 50 shown, as expected\n"), std::string::npos) << out;
+}
+
+// An expectation on a screen that is not met fails the run and says why.
+TEST(SimhostVerdict, AChatNotAsExpectedFailsTheRun) {
+    StandInRun run;
+    ASSERT_TRUE(run.start("wait 200\njoin Mara\nwait 300\nexpect chat Mara lacks hi\nexpect chat Ana shows hi\nquit\n"));
+    ASSERT_TRUE(run.connect_and_identify());
+    EXPECT_EQ(run.receive(56, "Mara's IS_NCN").size(), 56u);
+    // IS_MST "/msg hi": everybody's chat.
+    Bytes mst = from_hex("44 0D 00 00 2F 6D 73 67 20 68 69");
+    mst.resize(68, 0);
+    ASSERT_TRUE(run.send(mst));
+    const auto status = run.wait();
+    ASSERT_TRUE(status.has_value());
+    const std::string out = run.out();
+    EXPECT_EQ(*status, 1) << out;
+    EXPECT_NE(out.find("FAILED: script line 4: expected chat Mara lacks hi: Mara's chat shows \"hi\"\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("FAILED: script line 5: expected chat Ana shows hi: no player Ana (join first, or host)\n"),
+              std::string::npos)
+        << out;
+}
+
+// Ana was on the server before the add-on came: a script's first lines
+// `present` are in place at the connection, so however soon the add-on
+// asks for every connection, she is listed, after the host's own.
+TEST(SimhostVerdict, AConnectionThereBeforeTheAddOnIsListedWhenAsked) {
+    StandInRun run;
+    ASSERT_TRUE(run.start("present Ana admin\nwait 300\nquit\n"));
+    ASSERT_TRUE(run.connect_and_identify());
+    ASSERT_TRUE(run.send(from_hex("04 03 05 0D")));
+    const Bytes host = run.receive(56, "the host's IS_NCN");
+    const Bytes ana = run.receive(56, "Ana's IS_NCN");
+    ASSERT_EQ(host.size(), 56u);
+    ASSERT_EQ(ana.size(), 56u);
+    EXPECT_EQ(to_hex(Bytes(host.begin(), host.begin() + 4)), "38 12 05 00") << "UCID 0, with the request's ReqI";
+    EXPECT_EQ(host[52], 1) << "the host is an admin";
+    EXPECT_EQ(to_hex(Bytes(ana.begin(), ana.begin() + 8)), "38 12 05 01 41 6e 61 00") << "UCID 1, UName Ana";
+    EXPECT_EQ(ana[52], 1) << "Ana is an admin";
+    const auto status = run.wait();
+    ASSERT_TRUE(status.has_value());
+    const std::string out = run.out();
+    EXPECT_EQ(*status, 0) << out;
+    EXPECT_NE(out.find("] the add-on asks for every connection (TINY_NCN, ReqI 5): 2 IS_NCN sent, the host's first\n"),
+              std::string::npos)
+        << out;
+}
+
 }  // namespace

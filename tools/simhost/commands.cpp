@@ -78,12 +78,22 @@ ParsedLine parse_command(const std::string& raw) {
     Command command;
     std::string arg_rest;
     const std::string arg = first_word(rest, arg_rest);
-    if (word == "join") {
-        if (arg.empty() || !arg_rest.empty()) {
-            parsed.error = "join wants one name";
+    if (word == "join" || word == "present") {
+        std::string after_admin;
+        const std::string admin = first_word(arg_rest, after_admin);
+        if (arg.empty() || (!admin.empty() && admin != "admin") || !after_admin.empty()) {
+            parsed.error = word + " wants one name, then admin or nothing";
             return parsed;
         }
-        command.kind = Command::Kind::Join;
+        command.kind = word == "join" ? Command::Kind::Join : Command::Kind::Present;
+        command.name = arg;
+        command.on = admin == "admin";
+    } else if (word == "leave") {
+        if (arg.empty() || !arg_rest.empty()) {
+            parsed.error = "leave wants one name";
+            return parsed;
+        }
+        command.kind = Command::Kind::Leave;
         command.name = arg;
     } else if (word == "say") {
         if (arg.empty()) {
@@ -137,15 +147,18 @@ ParsedLine parse_command(const std::string& raw) {
         }
         command.kind = Command::Kind::Wait;
     } else if (word == "expect") {
-        // The lights are all a script can expect so far; the word leaves room for more.
-        if (arg != "lights") {
-            parsed.error = "expect wants lights, then what they show";
+        if (arg == "lights") {
+            auto lights = parse_lights_expectation(arg_rest, parsed.error);
+            if (!lights) return parsed;
+            command.lights = *lights;
+        } else if (arg == "chat" || arg == "button") {
+            command.screen = parse_screen_expectation(arg, arg_rest, parsed.error);
+            if (!command.screen) return parsed;
+        } else {
+            parsed.error = "expect wants lights, chat or button, then what they show";
             return parsed;
         }
-        auto lights = parse_lights_expectation(arg_rest, parsed.error);
-        if (!lights) return parsed;
         command.kind = Command::Kind::Expect;
-        command.lights = *lights;
     } else if (word == "snapshot") {
         if (arg.empty() || !arg_rest.empty()) {
             parsed.error = "snapshot wants one file name";

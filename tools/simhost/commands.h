@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lights_expectation.h"
+#include "screen_expectation.h"
 
 // The name that `view` and `shifti` take for the host's own screen
 // (connection 0); no player may join under it.
@@ -33,7 +34,11 @@ struct CommandWord {
 // the words itself; PromptCompletion.OffersExactlyTheCommandsThePromptRuns
 // holds the two together.
 inline constexpr CommandWord COMMAND_WORDS[] = {
-    {"join", "NAME", "a new connection with player name NAME", false, NamesOffered::None},
+    {"join", "NAME [admin]", "a new connection with player name NAME (admin: an admin's)", false, NamesOffered::None},
+    // The add-on learns of it only by asking for every connection (TINY_NCN).
+    {"present", "NAME [admin]", "a connection there before the add-on came: no IS_NCN now", false,
+     NamesOffered::None},
+    {"leave", "NAME", "NAME's connection leaves the server (IS_CNL)", false, NamesOffered::Players},
     {"say", "NAME TEXT", "NAME types TEXT in chat (the rest of the line)", false, NamesOffered::Players},
     // BYTES: \xNN escapes and \\ for one backslash, or hex:5E4C216C757A.
     {"sayraw", "START BYTES", "TextStart START, Msg exactly BYTES (\\xNN, or hex:5E4C)", false, NamesOffered::None},
@@ -41,8 +46,9 @@ inline constexpr CommandWord COMMAND_WORDS[] = {
     {"shifti", "NAME", "NAME presses Shift+I (host: the host)", false, NamesOffered::PlayersAndHost},
     {"view", "NAME", "show NAME's screen here and in pictures (host: the host's)", false, NamesOffered::PlayersAndHost},
     {"wait", "MS", "(scripts) go on MS milliseconds later", true, NamesOffered::None},
-    // The track's start lights at this moment; a mismatch fails the run.
-    {"expect", "lights WHICH STATE", "(scripts) fail unless the track's lights show STATE", true, NamesOffered::None},
+    // The track's start lights, a chat or a button at this moment; a mismatch fails the run.
+    {"expect", "lights|chat|button ...", "(scripts) fail unless the lights, a chat or a button show it", true,
+     NamesOffered::None},
     {"snapshot", "FILE", "write the screen shown as SVG (FILE.png: also a PNG)", false, NamesOffered::None},
     {"keepalive", "", "send a keep-alive now", false, NamesOffered::None},
     {"carinfo", "on|off", "filler car-information packets every second", false, NamesOffered::None},
@@ -54,14 +60,17 @@ inline constexpr CommandWord COMMAND_WORDS[] = {
 };
 
 struct Command {
-    enum class Kind { Join, Say, SayRaw, ShiftI, View, Wait, Expect, Snapshot, Keepalive, CarInfo, Mute, Quit, Help };
+    enum class Kind {
+        Join, Present, Leave, Say, SayRaw, ShiftI, View, Wait, Expect, Snapshot, Keepalive, CarInfo, Mute, Quit, Help
+    };
     Kind kind = Kind::Help;
-    std::string name;           // Join, Say, ShiftI, View
+    std::string name;           // Join, Present, Leave, Say, ShiftI, View
     std::string text;           // Say: the typed text; SayRaw: the Msg bytes; Snapshot: the file
     std::uint8_t text_start = 0;  // SayRaw
     long long ms = 0;           // Wait
-    bool on = false;            // CarInfo; Mute: true for mute, false for unmute
-    LightsExpectation lights;   // Expect
+    bool on = false;            // CarInfo; Mute: true for mute, false for unmute; Join, Present: an admin
+    LightsExpectation lights;   // Expect, when `screen` holds nothing
+    std::optional<ScreenExpectation> screen;  // Expect: a chat or a button
     int line = 0;               // where it stands in a script
 };
 

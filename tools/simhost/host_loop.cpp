@@ -10,11 +10,13 @@
 #include <memory>
 #include <poll.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "child_process.h"
 #include "commands.h"
 #include "line_editor.h"
+#include "link_reader.h"
 #include "settings_copy.h"
 #include "sim_peer.h"
 #include "svg_picture.h"
@@ -49,7 +51,10 @@ std::string read_file(const std::string& path, bool& ok) {
 class Host {
 public:
     explicit Host(const HostConfig& config)
-        : config_(config), peer_(config.port), stand_in_(config.stand_in, [this](const Bytes& b) { return peer_.send(b); }) {
+        : config_(config),
+          peer_(config.port),
+          stand_in_(config.stand_in, [this](const Bytes& b) { return peer_.send(b); }),
+          reader_(config.stand_in.framing) {
         stand_in_.on_event = [this](const std::string& line) { log(line); };
     }
 
@@ -66,6 +71,8 @@ private:
     bool start_addon();
     void accept_if_waiting();
     void read_link();
+    // Whatever has arrived, into the reader; false once the add-on has closed.
+    bool receive_waiting_bytes();
     void read_prompt();
     void read_editor();
     void run_typed(const std::string& line);
@@ -83,6 +90,9 @@ private:
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     SimPeer peer_;
     StandIn stand_in_;
+    // Reads the link as the stand-in's simulator counts Size (SimPeer's own
+    // framer counts bytes alone).
+    LinkReader reader_;
     Millis connected_at_ = -1;
 
     std::vector<Command> script_;
@@ -144,13 +154,32 @@ void Host::accept_if_waiting() {
     if (connected_at_ >= 0 && (scripted_ || !config_.run_path.empty())) return;
     if (connected_at_ >= 0) peer_.close();
     if (!peer_.accept(0)) return;
+    reader_.start();
     connected_at_ = now();
     stand_in_.connected(now());
+    // Connections a script names first were there before the add-on came:
+    // they are in place before its first packet is read.
+    while (scripted_ && next_command_ < script_.size() && script_[next_command_].kind == Command::Kind::Present)
+        execute(script_[next_command_++]);
+}
+
+bool Host::receive_waiting_bytes() {
+    for (;;) {
+        pollfd ready{peer_.connection_fd(), POLLIN, 0};
+        const int r = ::poll(&ready, 1, 0);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return true;
+        const ssize_t n = ::recv(peer_.connection_fd(), reader_.space(4096), reader_.room(), 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        reader_.received(static_cast<std::size_t>(n));
+    }
 }
 
 void Host::read_link() {
     if (!stand_in_.is_connected()) return;
-    while (auto packet = peer_.next_packet(0)) {
+    const bool open = receive_waiting_bytes();
+    while (auto packet = reader_.next()) {
         stand_in_.receive(*packet, now());
         // A refused identification: the link is closed, nothing more is read.
         if (!stand_in_.is_connected()) {
@@ -158,11 +187,10 @@ void Host::read_link() {
             return;
         }
     }
-    const Bytes& rest = peer_.pending_bytes();
-    if (!rest.empty() && rest[0] == 0) {
-        stand_in_.unframeable(rest, now());
+    if (reader_.unframeable()) {
+        stand_in_.unframeable(reader_.pending_bytes(), now());
         peer_.close();
-    } else if (peer_.peer_closed()) {
+    } else if (!open) {
         stand_in_.link_lost(now(), "the add-on closed the link");
     }
 }
@@ -192,7 +220,7 @@ void Host::run_typed(const std::string& line) {
         log(parsed.error);
     } else if (parsed.command) {
         if (parsed.command->kind == Command::Kind::Wait) log("wait is for scripts");
-        else if (parsed.command->kind == Command::Kind::Expect) log("expect is for scripts (the lights row shows them)");
+        else if (parsed.command->kind == Command::Kind::Expect) log("expect is for scripts (the view shows what it looks at)");
         else execute(*parsed.command);
     }
 }
@@ -223,7 +251,9 @@ void Host::read_editor() {
 void Host::execute(const Command& command) {
     std::optional<std::string> error;
     switch (command.kind) {
-    case Command::Kind::Join: error = stand_in_.join(command.name, now()); break;
+    case Command::Kind::Join: error = stand_in_.join(command.name, now(), command.on); break;
+    case Command::Kind::Present: error = stand_in_.present(command.name, now(), command.on); break;
+    case Command::Kind::Leave: error = stand_in_.leave(command.name, now()); break;
     case Command::Kind::Say: error = stand_in_.say(command.name, command.text, now()); break;
     case Command::Kind::SayRaw: error = stand_in_.say_raw(command.text_start, command.text, now()); break;
     case Command::Kind::ShiftI: error = stand_in_.shift_i(command.name, now()); break;
@@ -263,6 +293,20 @@ void Host::snapshot(const std::string& path) {
 // lines after it show what happened next.
 void Host::expect(const Command& command) {
     const std::string where = "script line " + std::to_string(command.line) + ": ";
+    if (command.screen) {
+        const ScreenExpectation& expected = *command.screen;
+        const auto ucid = stand_in_.connection_of(expected.name);
+        const std::optional<std::string> mismatch =
+            ucid ? screen_mismatch(expected, stand_in_.screen(), *ucid)
+                 : std::optional<std::string>("no player " + expected.name + " (join first, or " + HOST_NAME + ")");
+        if (!mismatch) {
+            log(where + expected.written + ", as expected");
+            return;
+        }
+        log(where + "expected " + expected.written + ": " + *mismatch);
+        failures_.push_back(where + "expected " + expected.written + ": " + *mismatch);
+        return;
+    }
     const auto mismatch = lights_mismatch(command.lights, stand_in_.screen().lights());
     if (!mismatch) {
         log(where + "lights " + command.lights.written + ", as expected");

@@ -19,7 +19,10 @@ const char* const OPTIONS =
     "  --snapshot MS:FILE    picture of the screen shown MS ms after the connection\n"
     "                        (and FILE.png beside it when rsvg-convert is installed)\n"
     "  --version TEXT        Version text of the version reply (default 0.7F)\n"
-    "  --insim-version N     InSim version of the version reply (default 9)\n"
+    "  --insim-version N     InSim version of the version reply whatever was asked\n"
+    "                        (default: the one asked for, 6 for 0, up to 10)\n"
+    "  --size-units N        what a Size byte counts: 1 byte (default) or 4, a\n"
+    "                        simulator that answers version 10 in units of 4\n"
     "  --keepalive SEC       a keep-alive every SEC seconds (default 30; 0: none)\n"
     "  --carinfo             filler car-information packets every second\n"
     "  --say-layout LAYOUT   how `say` lays out Msg (default \"{name} : ^L{text}\",\n"
@@ -93,6 +96,10 @@ ParsedOptions parse_options(const std::vector<std::string>& args, bool stdout_is
         } else if (arg == "--insim-version") {
             if (!whole_number(value, 65535, number)) return fail("--insim-version wants 0 to 65535");
             config.stand_in.insim_version = static_cast<std::uint16_t>(number);
+            ++i;
+        } else if (arg == "--size-units") {
+            if (value != "1" && value != "4") return fail("--size-units wants 1 or 4");
+            config.stand_in.framing = value == "4" ? Framing::words : Framing::bytes;
             ++i;
         } else if (arg == "--keepalive") {
             if (!whole_number(value, 3600, number)) return fail("--keepalive wants seconds");

@@ -7,27 +7,39 @@
 
 namespace {
 
+// How a type's Size is judged: a fixed size, or the size its text calls for.
+enum class Sizing { Fixed, ButtonText, MessageText };
+
 struct KnownType {
     std::uint8_t type;
     const char* name;
-    int fixed_size;  // 0: IS_BTN, sized by its text
+    Sizing sizing;
+    int fixed_size;  // Sizing::Fixed only
 };
 
-// What the add-on may send: identification, keep-alive answers and the
-// close request, chat lines, button deletions, buttons, and the control of
-// the track's start lights.
+// What the add-on may send: identification, keep-alive answers, requests
+// and the close request, chat lines, messages to one connection, button
+// deletions, buttons, and the control of the track's start lights.
 constexpr KnownType KNOWN[] = {
-    {1, "IS_ISI", 44}, {3, "IS_TINY", 4}, {13, "IS_MST", 68}, {42, "IS_BFN", 8}, {45, "IS_BTN", 0},
-    {oco::TYPE, "IS_OCO", oco::SIZE},
+    {1, "IS_ISI", Sizing::Fixed, 44},      {3, "IS_TINY", Sizing::Fixed, 4},  {13, "IS_MST", Sizing::Fixed, 68},
+    {14, "IS_MTC", Sizing::MessageText, 0}, {42, "IS_BFN", Sizing::Fixed, 8}, {45, "IS_BTN", Sizing::ButtonText, 0},
+    {oco::TYPE, "IS_OCO", Sizing::Fixed, oco::SIZE},
 };
 
 constexpr std::uint8_t TYPE_ISI = 1;
+constexpr std::uint8_t TYPE_TINY = 3;
 constexpr std::uint8_t TYPE_MST = 13;
+constexpr std::uint8_t TINY_NCN = 13;  // a request for every connection's IS_NCN
 constexpr std::size_t ISI_INSIM_VER = 8;
 // From this InSimVer on the simulator reads every Size as a count of 4-byte
 // words; the add-on's packets and this link's framing count bytes.
 constexpr int FIRST_VERSION_IN_WORDS = 9;
 constexpr int FIRST_VERSION_WITH_OCO = 7;
+
+// IS_MTC: an 8-byte header, then Text with its zero byte, up to 128 bytes,
+// zero bytes to the next multiple of 4.
+constexpr std::size_t MTC_HEADER = 8;
+constexpr std::size_t MTC_TEXT = 128;
 
 constexpr std::size_t BTN_HEADER = 12;
 constexpr std::size_t BTN_TEXT = 240;
@@ -81,13 +93,18 @@ void check_light_control(const Bytes& packet, int insim_version, std::vector<std
 
 int insim_version_of(std::uint8_t insim_ver) { return insim_ver == 0 ? INSIM_VERSION_OF_ZERO : insim_ver; }
 
-std::vector<std::string> packet_problems(const Bytes& packet, int insim_version) {
+std::vector<std::string> packet_problems(const Bytes& packet, int insim_version, Framing framing) {
     std::vector<std::string> problems;
     if (packet.empty() || packet[0] == 0) {
         problems.push_back("Size 0: the stream cannot be framed past it");
         return problems;
     }
-    const std::size_t size = packet[0];
+    // In units of 4 the framed length is the size (the identification may
+    // have counted its own in bytes); the Size byte is named with it.
+    const std::size_t size = framing == Framing::words ? packet.size() : packet[0];
+    const std::string size_named = framing == Framing::words
+                                       ? "Size " + std::to_string(packet[0]) + " (" + std::to_string(size) + " bytes)"
+                                       : "Size " + std::to_string(size);
     if (packet.size() < 2) {
         problems.push_back("packet of " + std::to_string(packet.size()) + " byte has no type");
         return problems;
@@ -95,22 +112,31 @@ std::vector<std::string> packet_problems(const Bytes& packet, int insim_version)
     const KnownType* known = find_type(packet[1]);
     if (known == nullptr) {
         problems.push_back("unknown packet type " + std::to_string(packet[1]));
-    } else if (known->fixed_size != 0 && size != static_cast<std::size_t>(known->fixed_size)) {
-        problems.push_back("Size " + std::to_string(size) + " does not fit " + known->name + " (" +
-                           std::to_string(known->fixed_size) + ")");
-    } else if (known->fixed_size == 0) {
+    } else if (known->sizing == Sizing::Fixed && size != static_cast<std::size_t>(known->fixed_size)) {
+        problems.push_back(size_named + " does not fit " + known->name + " (" + std::to_string(known->fixed_size) +
+                           ")");
+    } else if (known->sizing == Sizing::ButtonText) {
         const std::size_t wanted = button_size_for(packet);
         if (size < BTN_HEADER || size != wanted)
-            problems.push_back("Size " + std::to_string(size) + " does not fit IS_BTN with its text (" +
-                               std::to_string(wanted) + ")");
+            problems.push_back(size_named + " does not fit IS_BTN with its text (" + std::to_string(wanted) + ")");
+    } else if (known->sizing == Sizing::MessageText) {
+        if (size < MTC_HEADER + 4 || size > MTC_HEADER + MTC_TEXT)
+            problems.push_back(size_named + " does not fit IS_MTC (12 to 136)");
+        bool terminated = false;
+        for (std::size_t i = MTC_HEADER; i < size && i < MTC_HEADER + MTC_TEXT && i < packet.size(); ++i)
+            terminated = terminated || packet[i] == 0;
+        if (!terminated) problems.push_back("IS_MTC whose Text has no zero byte");
     }
-    if (size % 4 != 0) problems.push_back("Size " + std::to_string(size) + " is not a multiple of 4");
+    if (size % 4 != 0) problems.push_back(size_named + " is not a multiple of 4");
     if (known != nullptr && known->type == TYPE_MST && size == 68) {
         bool terminated = false;
         for (std::size_t i = 4; i < 68 && i < packet.size(); ++i) terminated = terminated || packet[i] == 0;
         if (!terminated) problems.push_back("IS_MST whose Msg has no zero byte");
     }
-    if (known != nullptr && known->type == TYPE_ISI && packet.size() > ISI_INSIM_VER &&
+    if (known != nullptr && known->type == TYPE_TINY && packet.size() >= 4 && packet[3] == TINY_NCN && packet[2] == 0)
+        problems.push_back("IS_TINY TINY_NCN with ReqI 0 asks for nothing: the simulator answers a non-zero ReqI alone");
+    // A simulator that counts in units of 4 is asked for its own versions.
+    if (framing == Framing::bytes && known != nullptr && known->type == TYPE_ISI && packet.size() > ISI_INSIM_VER &&
         packet[ISI_INSIM_VER] >= FIRST_VERSION_IN_WORDS) {
         const std::string ver = std::to_string(packet[ISI_INSIM_VER]);
         problems.push_back("IS_ISI InSimVer " + ver + " makes Size count 4-byte words, and the add-on counts bytes");
@@ -119,9 +145,9 @@ std::vector<std::string> packet_problems(const Bytes& packet, int insim_version)
     return problems;
 }
 
-std::string packet_warning(const Bytes& packet, int insim_version) {
+std::string packet_warning(const Bytes& packet, int insim_version, Framing framing) {
     std::string warning;
-    for (const auto& problem : packet_problems(packet, insim_version)) {
+    for (const auto& problem : packet_problems(packet, insim_version, framing)) {
         if (!warning.empty()) warning += "; ";
         warning += problem;
     }

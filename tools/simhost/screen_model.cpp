@@ -3,6 +3,7 @@
 namespace {
 
 constexpr std::uint8_t TYPE_MST = 13;
+constexpr std::uint8_t TYPE_MTC = 14;
 constexpr std::uint8_t TYPE_BFN = 42;
 constexpr std::uint8_t TYPE_BTN = 45;
 constexpr std::uint8_t STYLE_LIGHT = 16;
@@ -29,6 +30,10 @@ void ScreenModel::drop_player_screens() {
     screens_[HOST] = host;
 }
 
+void ScreenModel::drop_screen(std::uint8_t ucid) {
+    if (ucid != HOST) screens_.erase(ucid);
+}
+
 std::vector<ScreenModel::Buttons*> ScreenModel::screens_of(std::uint8_t ucid) {
     std::vector<Buttons*> reached;
     if (ucid == EVERYONE) {
@@ -45,6 +50,7 @@ bool ScreenModel::apply(const Bytes& packet) {
     case TYPE_BTN: return apply_button(packet);
     case TYPE_BFN: return apply_deletion(packet);
     case TYPE_MST: return apply_message(packet);
+    case TYPE_MTC: return apply_message_to_connection(packet);
     case oco::TYPE: return lights_.apply(packet);
     default: return false;
     }
@@ -84,6 +90,15 @@ bool ScreenModel::apply_message(const Bytes& packet) {
     return true;
 }
 
+//  0 Size  1 Type 14  2 ReqI  3 Sound  4 UCID  5 PLID  6-7 spare  8 Text ... to Size
+bool ScreenModel::apply_message_to_connection(const Bytes& packet) {
+    if (packet.size() < 8 || packet[5] != 0) return false;
+    const std::uint8_t ucid = packet[4];
+    if (ucid != EVERYONE && screens_.count(ucid) == 0) return false;
+    add_chat(text_in(packet, 8, packet.size()), ucid);
+    return true;
+}
+
 std::size_t ScreenModel::clear(std::uint8_t ucid) {
     auto it = screens_.find(ucid);
     if (it == screens_.end()) return 0;
@@ -92,9 +107,16 @@ std::size_t ScreenModel::clear(std::uint8_t ucid) {
     return count;
 }
 
-void ScreenModel::add_chat(const std::string& line) {
-    chat_.push_back({line});
+void ScreenModel::add_chat(const std::string& line, std::uint8_t to) {
+    chat_.push_back({line, to});
     while (chat_.size() > CHAT_KEPT) chat_.pop_front();
+}
+
+std::vector<const ChatLine*> ScreenModel::chat_of(std::uint8_t ucid) const {
+    std::vector<const ChatLine*> lines;
+    for (const ChatLine& line : chat_)
+        if (line.to == EVERYONE || line.to == ucid) lines.push_back(&line);
+    return lines;
 }
 
 const std::map<std::uint8_t, ShownButton>& ScreenModel::buttons(std::uint8_t ucid) const {

@@ -1,5 +1,6 @@
 #include "stand_in.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -12,8 +13,13 @@ namespace {
 constexpr std::uint8_t TYPE_ISI = 1;
 constexpr std::uint8_t TYPE_TINY = 3;
 constexpr std::uint8_t TYPE_MST = 13;
+constexpr std::uint8_t TYPE_MTC = 14;
+constexpr std::uint8_t TYPE_CNL = 19;
 constexpr std::uint8_t TYPE_BFN = 42;
 constexpr std::size_t ISI_INSIM_VER = 8;
+constexpr std::size_t ISI_PREFIX = 9;
+constexpr std::uint8_t TINY_NCN = 13;       // the add-on asks for every connection's IS_NCN
+constexpr std::uint8_t LEAVR_DISCO = 0;     // IS_CNL Reason: the player left
 constexpr std::uint8_t BFN_USER_CLEAR = 2;  // a player cleared the add-on's buttons with Shift+I
 constexpr std::uint8_t BFN_REQUEST = 3;     // a player asks for them back with Shift+I
 constexpr std::uint8_t TINY_NONE = 0;
@@ -37,6 +43,11 @@ std::string seconds(Millis ms) {
 // IS_BFN as the simulator sends it for Shift+I:
 //  0 Size 8  1 Type 42  2 ReqI 0  3 SubT  4 UCID  5 ClickID 0  6 ClickMax 0  7 Inst 0
 Bytes shift_i_packet(std::uint8_t subt, std::uint8_t ucid) { return {8, TYPE_BFN, 0, subt, ucid, 0, 0, 0}; }
+
+// IS_CNL as the simulator sends it when a connection leaves:
+//  0 Size 8  1 Type 19  2 ReqI 0  3 UCID  4 Reason  5 Total  6-7 spare
+// Total is left 0, as in the stand-in's IS_NCN.
+Bytes leave_packet(std::uint8_t ucid) { return {8, TYPE_CNL, 0, ucid, LEAVR_DISCO, 0, 0, 0}; }
 
 void replace_all(std::string& text, const std::string& what, const std::string& with) {
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -84,6 +95,12 @@ std::string screen_of(const std::string& name) { return who_is(name) + "'s scree
 
 std::uint8_t user_type_of(const std::string& text) { return !text.empty() && text[0] == '!' ? 2 : 1; }
 
+std::uint16_t version_reply_for(std::uint8_t asked, Framing framing) {
+    if (framing == Framing::words) return NEWEST_INSIM_VERSION;
+    const int wanted = insim_version_of(asked);
+    return static_cast<std::uint16_t>(wanted < NEWEST_INSIM_VERSION ? wanted : NEWEST_INSIM_VERSION);
+}
+
 StandIn::StandIn(StandInOptions options, Sender send) : options_(std::move(options)), send_(std::move(send)) {
     car_info_on_ = options_.car_info;
 }
@@ -102,7 +119,11 @@ bool StandIn::send(const Bytes& packet) {
     if (!connected_ || muted_) return false;
     ++packets_out_;
     ++changes_;
-    return send_(packet);
+    if (options_.framing == Framing::bytes || packet.empty()) return send_(packet);
+    // Every packet here is a multiple of 4 bytes long.
+    Bytes counted = packet;
+    counted[0] = size_byte(options_.framing, counted.size());
+    return send_(counted);
 }
 
 void StandIn::connected(Millis now) {
@@ -114,6 +135,7 @@ void StandIn::connected(Millis now) {
     overdue_count_ = 0;
     held_version_.reset();
     insim_version_ = INSIM_VERSION_OF_ZERO;
+    prefix_ = 0;
     screen_.release_lights();
     connected_ = true;
     ever_connected_ = true;
@@ -139,7 +161,7 @@ void StandIn::unframeable(const Bytes& head, Millis now) {
 void StandIn::receive(const Bytes& packet, Millis now) {
     ++packets_in_;
     ++changes_;
-    const std::string warning = packet_warning(packet, insim_version_);
+    const std::string warning = packet_warning(packet, insim_version_, options_.framing);
     if (!warning.empty()) warn(warning);
     if (packet.size() < 2) return;
     if (screen_.apply(packet)) {
@@ -153,6 +175,10 @@ void StandIn::receive(const Bytes& packet, Millis now) {
     case TYPE_TINY:
         if (packet.size() >= 4 && packet[3] == TINY_NONE) keepalive_answered(now);
         else if (packet.size() >= 4 && packet[3] == TINY_CLOSE) event("the add-on asks to close the link");
+        else if (packet.size() >= 4 && packet[3] == TINY_NCN && packet[2] != 0) answer_connections(packet[2]);
+        break;
+    case TYPE_MTC:
+        tell_message(packet);
         break;
     case TYPE_MST: {
         const std::string line = text_in(packet, 4, 68);
@@ -172,6 +198,7 @@ void StandIn::answer_identification(const Bytes& packet, Millis now) {
     const unsigned interval = packet[10] | packet[11] << 8;
     std::string prefix = packet[9] >= 0x20 && packet[9] < 0x7F ? std::string(1, static_cast<char>(packet[9])) : "none";
     insim_version_ = insim_version_of(packet[ISI_INSIM_VER]);
+    prefix_ = packet[ISI_PREFIX];
     // InSimVer 0, what the add-on has always sent, goes unmentioned.
     const std::string version =
         packet[ISI_INSIM_VER] != 0 ? ", InSimVer " + std::to_string(packet[ISI_INSIM_VER]) : std::string();
@@ -187,7 +214,9 @@ void StandIn::answer_identification(const Bytes& packet, Millis now) {
     }
     // Only a non-zero ReqI asks for the version reply.
     if (packet[2] == 0) return;
-    const Bytes reply = sim_packets::ver(options_.version, options_.insim_version, packet[2]);
+    const std::uint16_t speaks = options_.insim_version ? *options_.insim_version
+                                                        : version_reply_for(packet[ISI_INSIM_VER], options_.framing);
+    const Bytes reply = sim_packets::ver(options_.version, speaks, packet[2]);
     if (muted_) held_version_ = reply;
     else send(reply);
 }
@@ -276,18 +305,79 @@ std::vector<std::string> StandIn::player_names() const {
     return names;
 }
 
-std::optional<std::string> StandIn::join(const std::string& name, Millis /*now*/) {
+std::optional<std::string> StandIn::add_connection(const std::string& name, bool admin, bool announce) {
     if (!connected_) return std::string("no add-on connected");
-    if (muted_) return std::string(MUTED);
+    if (muted_ && announce) return std::string(MUTED);
     if (players_.count(name) != 0) return name + " has already joined";
     if (name == HOST_NAME) return name + " names the host's own screen (view, shifti): choose another name";
     if (next_ucid_ == 255) return std::string("no connection number left");
     const std::uint8_t ucid = next_ucid_++;
-    players_[name] = ucid;
+    players_[name] = {ucid, admin};
     screen_.add_screen(ucid);
-    send(sim_packets::ncn(ucid, name, name));
-    event(name + " joins as connection " + std::to_string(ucid));
+    const std::string as = " as connection " + std::to_string(ucid) + (admin ? ", an admin" : "");
+    if (announce) {
+        send(sim_packets::ncn(ucid, name, name, admin));
+        event(name + " joins" + as);
+    } else {
+        event(name + " is on the server" + as + " (no IS_NCN until the add-on asks for the connections)");
+    }
     return std::nullopt;
+}
+
+std::optional<std::string> StandIn::join(const std::string& name, Millis /*now*/, bool admin) {
+    return add_connection(name, admin, true);
+}
+
+std::optional<std::string> StandIn::present(const std::string& name, Millis /*now*/, bool admin) {
+    return add_connection(name, admin, false);
+}
+
+std::optional<std::string> StandIn::leave(const std::string& name, Millis /*now*/) {
+    auto player = players_.find(name);
+    if (player == players_.end()) return "no player " + name + " (join first)";
+    if (!connected_) return std::string("no add-on connected");
+    if (muted_) return std::string(MUTED);
+    const std::uint8_t ucid = player->second.ucid;
+    send(leave_packet(ucid));
+    players_.erase(player);
+    screen_.drop_screen(ucid);
+    event(name + " leaves: connection " + std::to_string(ucid) + " is gone (IS_CNL)");
+    return std::nullopt;
+}
+
+// The simulator lists its own connection too: UCID 0, the host, an admin.
+void StandIn::answer_connections(std::uint8_t reqi) {
+    if (muted_) {
+        event("the add-on asks for every connection (TINY_NCN, ReqI " + std::to_string(reqi) + "): muted, no answer");
+        return;
+    }
+    std::vector<std::pair<std::uint8_t, const std::string*>> by_ucid;
+    for (const auto& player : players_) by_ucid.emplace_back(player.second.ucid, &player.first);
+    std::sort(by_ucid.begin(), by_ucid.end());
+    send(sim_packets::ncn(ScreenModel::HOST, "", HOST_NAME, true, reqi));
+    for (const auto& [ucid, name] : by_ucid) send(sim_packets::ncn(ucid, *name, *name, players_.at(*name).admin, reqi));
+    event("the add-on asks for every connection (TINY_NCN, ReqI " + std::to_string(reqi) + "): " +
+          std::to_string(by_ucid.size() + 1) + " IS_NCN sent, the host's first");
+}
+
+//  0 Size  1 Type 14  2 ReqI  3 Sound  4 UCID  5 PLID  6-7 spare  8 Text
+void StandIn::tell_message(const Bytes& packet) {
+    if (packet.size() < 8) return;
+    const std::string text = plain_text(text_in(packet, 8, packet.size()));
+    const std::uint8_t ucid = packet[4], plid = packet[5];
+    std::string to;
+    if (plid != 0) {
+        to = "player " + std::to_string(plid) + ": nobody drives here, shown nowhere";
+    } else if (ucid == ScreenModel::EVERYONE) {
+        to = "everybody";
+    } else {
+        std::string name = ucid == ScreenModel::HOST ? std::string(HOST_NAME) : std::string();
+        for (const auto& player : players_)
+            if (player.second.ucid == ucid) name = player.first;
+        to = name.empty() ? "connection " + std::to_string(ucid) + ": nobody there, shown nowhere"
+                          : who_is(name) + " alone";
+    }
+    event("message to " + to + ": \"" + text + "\"");
 }
 
 std::optional<std::string> StandIn::say(const std::string& name, const std::string& text, Millis /*now*/) {
@@ -296,9 +386,15 @@ std::optional<std::string> StandIn::say(const std::string& name, const std::stri
     const ChatLayout line = lay_out_chat(options_.say_layout, name, text);
     if (!connected_) return std::string("no add-on connected");
     if (muted_) return std::string(MUTED);
-    send(sim_packets::mso(line.msg, line.text_start, player->second, 0, user_type_of(text)));
-    screen_.add_chat("^7" + name + "^8: " + line.msg.substr(line.text_start));
-    event(name + " says \"" + plain_text(text) + "\"");
+    send(sim_packets::mso(line.msg, line.text_start, player->second.ucid, 0, user_type_of(text)));
+    const bool prefixed = prefix_ != 0 && !text.empty() && static_cast<std::uint8_t>(text[0]) == prefix_;
+    if (!prefixed) {
+        screen_.add_chat("^7" + name + "^8: " + line.msg.substr(line.text_start));
+        event(name + " says \"" + plain_text(text) + "\"");
+    } else {
+        event(name + " says \"" + plain_text(text) + "\", to the add-on alone: a line with its prefix " +
+              std::string(1, static_cast<char>(prefix_)) + " shows on no screen");
+    }
     return std::nullopt;
 }
 
@@ -316,7 +412,7 @@ std::optional<std::uint8_t> StandIn::connection_of(const std::string& name) cons
     if (name == HOST_NAME) return ScreenModel::HOST;
     auto player = players_.find(name);
     if (player == players_.end()) return std::nullopt;
-    return player->second;
+    return player->second.ucid;
 }
 
 std::optional<std::string> StandIn::shift_i(const std::string& name, Millis /*now*/) {
@@ -347,9 +443,9 @@ std::optional<std::string> StandIn::view(const std::string& name, Millis /*now*/
 std::string StandIn::viewed_name() const {
     if (chosen_view_ && connection_of(*chosen_view_)) return *chosen_view_;
     // The first who joined has the lowest connection number of this link.
-    const std::pair<const std::string, std::uint8_t>* first = nullptr;
+    const std::pair<const std::string, Connection>* first = nullptr;
     for (const auto& player : players_)
-        if (first == nullptr || player.second < first->second) first = &player;
+        if (first == nullptr || player.second.ucid < first->second.ucid) first = &player;
     return first != nullptr ? first->first : HOST_NAME;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "packet_framer.h"
 #include "screen_model.h"
 #include "sim_peer.h"
 
@@ -24,9 +25,18 @@ using Millis = long long;
 // Latin text, then the typed text.
 inline const char* const SIMULATOR_SAY_LAYOUT = "{name} : ^L{text}";
 
+// The newest InSim version the stand-in speaks: the most a version reply
+// says, and what a simulator that counts Size in units of 4 answers.
+constexpr std::uint16_t NEWEST_INSIM_VERSION = 10;
+
 struct StandInOptions {
     std::string version = "0.7F";         // Version text of IS_VER (8 bytes at most)
-    std::uint16_t insim_version = 9;      // InSimVer of IS_VER
+    // InSimVer of IS_VER whatever was asked; none: the version the
+    // identification asked for, as the simulator answers (see version_reply_for).
+    std::optional<std::uint16_t> insim_version;
+    // What every Size byte counts: bytes, or units of 4 (a simulator that
+    // no longer speaks byte sizes, and answers with NEWEST_INSIM_VERSION).
+    Framing framing = Framing::bytes;
     Millis keepalive_every = 30000;       // 0: never send one by the clock
     Millis keepalive_limit = 30000;       // an answer later than this is a warning
     bool car_info = false;                // send filler packets from the start
@@ -65,6 +75,11 @@ std::string screen_of(const std::string& name);
 // prefix "!", 1 for an ordinary line.
 std::uint8_t user_type_of(const std::string& text);
 
+// The InSimVer of the version reply to an identification whose InSimVer is
+// `asked`, framed in `framing`: the version asked for (0 is 6) up to the
+// newest; in units of 4 always the newest, the only kind that counts so.
+std::uint16_t version_reply_for(std::uint8_t asked, Framing framing);
+
 class StandIn {
 public:
     using Sender = std::function<bool(const Bytes&)>;
@@ -87,7 +102,17 @@ public:
     Millis next_due() const;
 
     // Player actions. Each gives an error text when it cannot be done.
-    std::optional<std::string> join(const std::string& name, Millis now);
+    // A new connection, an admin's with `admin`: its IS_NCN goes out now.
+    std::optional<std::string> join(const std::string& name, Millis now, bool admin = false);
+    // A connection that was on the server before the add-on came: it has
+    // a screen and a UCID, but no IS_NCN goes out until the add-on asks for
+    // every connection (TINY_NCN).
+    std::optional<std::string> present(const std::string& name, Millis now, bool admin = false);
+    // NAME's connection leaves: IS_CNL, and its screen goes.
+    std::optional<std::string> leave(const std::string& name, Millis now);
+    // A line NAME types; one that begins with the prefix the add-on
+    // registered (IS_ISI byte 9) reaches the add-on alone and no screen's
+    // chat, as the simulator keeps such lines for its InSim program.
     std::optional<std::string> say(const std::string& name, const std::string& text, Millis now);
     std::optional<std::string> say_raw(std::uint8_t text_start, const std::string& msg, Millis now);
     // NAME presses Shift+I (HOST_NAME: the host). When the add-on's buttons
@@ -130,6 +155,9 @@ public:
     // and its connection.
     std::string viewed_name() const;
     std::uint8_t viewed_connection() const;
+    // The connection NAME plays on: 0 for HOST_NAME, nothing for a name
+    // that has not joined.
+    std::optional<std::uint8_t> connection_of(const std::string& name) const;
     // The InSim version this link's identification asked for (InSimVer 0
     // is 6); 6 before any.
     int insim_version() const { return insim_version_; }
@@ -149,22 +177,28 @@ private:
     void event(const std::string& line);
     void warn(const std::string& line);
     void answer_identification(const Bytes& packet, Millis now);
-    // The connection NAME plays on: 0 for HOST_NAME, nothing for a name
-    // that has not joined.
-    std::optional<std::uint8_t> connection_of(const std::string& name) const;
+    // TINY_NCN: one IS_NCN per connection, the host's first, with `reqi`.
+    void answer_connections(std::uint8_t reqi);
+    void tell_message(const Bytes& packet);
+    std::optional<std::string> add_connection(const std::string& name, bool admin, bool announce);
     void keepalive_answered(Millis now);
     std::uint8_t car_info_size() const;
 
     StandInOptions options_;
     Sender send_;
     ScreenModel screen_;
-    std::map<std::string, std::uint8_t> players_;
+    struct Connection {
+        std::uint8_t ucid;
+        bool admin;
+    };
+    std::map<std::string, Connection> players_;
     std::uint8_t next_ucid_ = 1;
     bool connected_ = false;
     bool ever_connected_ = false;
     bool lost_ = false;
     bool refused_ = false;
     int insim_version_ = 6;  // what this link's identification asked for, InSimVer 0 read as 6
+    std::uint8_t prefix_ = 0;  // the prefix this link's identification registered; 0: none
     std::optional<std::string> chosen_view_;  // by `view`, for this link
     std::uint64_t packets_in_ = 0;
     std::uint64_t packets_out_ = 0;

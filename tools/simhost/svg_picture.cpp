@@ -119,12 +119,12 @@ std::string svg_picture(const ScreenModel& screen, std::uint8_t ucid, const std:
     tspans(svg, lights_row(screen.lights()));
     svg << "</text>\n";
 
-    const auto& chat = screen.chat();
+    const auto chat = screen.chat_of(ucid);
     const std::size_t first = chat.size() > CHAT_LINES_SHOWN ? chat.size() - CHAT_LINES_SHOWN : 0;
     double y = chat_top + CHAT_LINE_UNITS;
     for (std::size_t i = first; i < chat.size(); ++i, y += CHAT_LINE_UNITS) {
         svg << "<text class=\"chat-line\" x=\"2\" y=\"" << number(y) << "\" font-size=\"3.6\" xml:space=\"preserve\">";
-        tspans(svg, colour_runs(chat[i].text));
+        tspans(svg, colour_runs(chat[i]->text));
         svg << "</text>\n";
     }
     svg << "<text class=\"caption\" x=\"2\" y=\"" << number(height - 1.5) << "\" font-size=\"3\" fill=\"#8a949e\">"

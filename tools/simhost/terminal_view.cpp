@@ -192,11 +192,12 @@ std::string render_frame(const StandIn& stand_in, const StatusLine& status, Term
         }
         out += "\x1b[0m\r\n";
     }
-    const auto& chat = stand_in.screen().chat();
+    // The chat of the screen shown: everybody's lines and its own.
+    const auto chat = stand_in.screen().chat_of(stand_in.viewed_connection());
     const std::size_t first = chat.size() > CHAT_ROWS ? chat.size() - CHAT_ROWS : 0;
     for (int row = 0; row < CHAT_ROWS; ++row) {
         const std::size_t index = first + static_cast<std::size_t>(row);
-        if (index < chat.size()) out += text_row(colour_runs(chat[index].text), columns);
+        if (index < chat.size()) out += text_row(colour_runs(chat[index]->text), columns);
         out += "\x1b[0m\x1b[K\r\n";
     }
     out += text_row(lights_row(stand_in.screen().lights()), columns) + "\x1b[0m\x1b[K\r\n";

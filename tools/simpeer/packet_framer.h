@@ -57,6 +57,14 @@ public:
     // Forgets every byte held (a new connection starts a new stream).
     void clear() { head_ = tail_ = 0; }
     Framing framing() const { return framing_; }
+    // What the Size bytes count from the next packet on (a link that learns
+    // its framing from its first packet switches between two packets).
+    void set_framing(Framing framing) { framing_ = framing; }
+    // The Size byte of the next packet, or nothing when no byte is held.
+    std::optional<std::uint8_t> next_size_byte() const {
+        if (tail_ == head_) return std::nullopt;
+        return buffer_[head_];
+    }
 
 private:
     Framing framing_;

@@ -163,13 +163,15 @@ Bytes mso(const std::string& msg, std::uint8_t text_start, std::uint8_t ucid, st
     return p;
 }
 
-Bytes ncn(std::uint8_t ucid, const std::string& uname, const std::string& pname) {
+Bytes ncn(std::uint8_t ucid, const std::string& uname, const std::string& pname, bool admin, std::uint8_t reqi) {
     Bytes p(56, 0);
     p[0] = 56;
     p[1] = 18;
+    p[2] = reqi;
     p[3] = ucid;
     put_text(p, 4, uname, 23);
     put_text(p, 28, pname, 23);
+    p[52] = admin ? 1 : 0;
     return p;
 }
 

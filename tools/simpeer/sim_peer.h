@@ -70,8 +70,11 @@ Bytes tiny(std::uint8_t subt, std::uint8_t reqi = 0);
 // IS_MSO: 8-byte header, then `msg`, a zero byte and zero padding to a multiple of 4.
 Bytes mso(const std::string& msg, std::uint8_t text_start, std::uint8_t ucid = 0,
           std::uint8_t plid = 0, std::uint8_t user_type = 1);
-// IS_NCN: UName at 4, PName at 28, both 24 bytes; 56 bytes in all.
-Bytes ncn(std::uint8_t ucid, const std::string& uname, const std::string& pname);
+// IS_NCN: UCID at 3, UName at 4 and PName at 28, both 24 bytes, Admin at 52
+// (1: an admin's connection); 56 bytes in all. ReqI is that of the request
+// it answers, 0 for a connection that has just come.
+Bytes ncn(std::uint8_t ucid, const std::string& uname, const std::string& pname, bool admin = false,
+          std::uint8_t reqi = 0);
 // A packet of `size` bytes and `type` with a recognisable fill.
 Bytes filler(std::uint8_t type, std::uint8_t size);
 }  // namespace sim_packets
