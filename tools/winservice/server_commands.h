@@ -1,0 +1,28 @@
+// The operator's verbs for the servers of the installed program, each one
+// folder %ProgramData%\Vistrelle\NAME and one service vistrelle-NAME, and
+// the installer's verbs for all of them at once. Windows only. Each returns
+// the program's exit status: 0 done, 1 refused because of the settings, 2
+// not done (a line says why).
+#pragma once
+
+#include <string>
+
+int add_server(const std::wstring& name);
+int start_server(const std::wstring& name);
+int stop_server(const std::wstring& name);
+int remove_server(const std::wstring& name);
+// One line per server: what it does (status_line), truer than the service
+// manager's RUNNING.
+int show_status();
+// The service's registration and the folder's rights as Windows reads them
+// back; 0 when they are what add_server set, else 2.
+int show_server(const std::wstring& name);
+
+// Before the program files are replaced: every server's service stopped.
+int stop_all_servers();
+// Once the new program files are in place: every server whose settings are
+// no longer the example's and check clean started again.
+int start_all_servers();
+// When the program is removed: every server's service stopped and removed,
+// the folders kept.
+int remove_all_servers();
