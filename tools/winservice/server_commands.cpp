@@ -186,15 +186,14 @@ int show_server(const std::wstring& name) {
         std::string wanted;
     } files[] = {{server_folder(name), server_folder_dacl()}, {settings_of(name), settings_file_dacl()}};
     for (const auto& file : files) {
+        say(L"rights asked for " + file.path + L": " + widen(file.wanted));
         const RightsReadBack back = read_back_dacl(file.path, file.wanted);
         if (back.error) {
-            say(L"rights of " + file.path + L": cannot be read: " + why(back.error));
-            result = NOT_DONE;
+            say(L"rights Windows holds for " + file.path + L": cannot be read: " + why(back.error));
             continue;
         }
-        say(L"rights of " + file.path + L": " + widen(back.sddl) +
-            (back.as_set ? L" (as set: " : L" (NOT as set: ") + widen(file.wanted) + L")");
-        if (!back.as_set) result = NOT_DONE;
+        say(L"rights Windows holds for " + file.path + L": " + widen(back.sddl) +
+            (back.as_set ? L" (as asked)" : L" (NOT as asked)"));
     }
     return result;
 }

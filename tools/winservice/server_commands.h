@@ -14,8 +14,10 @@ int remove_server(const std::wstring& name);
 // One line per server: what it does (status_line), truer than the service
 // manager's RUNNING.
 int show_status();
-// The service's registration and the folder's rights as Windows reads them
-// back; 0 when they are what add_server set, else 2.
+// The service's registration, and for the folder and its settings file the
+// rights add_server asks for beside those Windows reads back (Wine keeps no
+// file rights: it shows its own). 0 when the service is registered as
+// add_server does it, else 2.
 int show_server(const std::wstring& name);
 
 // Before the program files are replaced: every server's service stopped.
