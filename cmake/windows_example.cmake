@@ -2,6 +2,8 @@
 # examples/orvandel.tovek, except that its note on track_lights points to the
 # operator's guide shipped beside it, since Windows has no manual pages.
 #
+# SOURCE and OUTPUT are set by the includer (cmake/windows_files.cmake), or
+# on the command line:
 # cmake -DSOURCE=examples/orvandel.tovek -DOUTPUT=.../orvandel.tovek.example -P cmake/windows_example.cmake
 set(manual_page "see orvandel.tovek(5)")
 set(guide "see vistrelle-guide.html")
