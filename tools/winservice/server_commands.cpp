@@ -177,6 +177,7 @@ int show_server(const std::wstring& name) {
         say(L"service " + server_service_name(name) + L": runs " + facts.command_line + L", as " + facts.account +
             L", " + (automatic ? L"automatic start" : L"not automatic start"));
         if (!automatic || facts.account != SERVICE_ACCOUNT) result = NOT_DONE;
+        say(L"recovery of " + server_service_name(name) + L": " + facts.recovery);
     } else {
         say(L"service " + server_service_name(name) + L": none (" + why(facts.error) + L")");
         result = NOT_DONE;
@@ -198,7 +199,42 @@ int show_server(const std::wstring& name) {
     return result;
 }
 
+namespace {
+
+// Left by stop_all_servers for the removal of the older version that an
+// upgrade runs next, taken away by start_all_servers. Windows' installer
+// tells that removal it is part of an upgrade (UPGRADINGPRODUCTCODE); Wine's
+// does not, and the marker tells it instead.
+std::wstring upgrade_marker() {
+    return servers_root() + L"\\upgrading";
+}
+
+// A marker younger than this is an upgrade under way; an older one was left
+// by an upgrade that broke off, and a removal removes the servers after all.
+constexpr ULONGLONG UPGRADE_MARKER_LIFE_S = 600;
+
+bool upgrade_under_way() {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(upgrade_marker().c_str(), GetFileExInfoStandard, &data)) return false;
+    FILETIME now_time;
+    GetSystemTimeAsFileTime(&now_time);
+    const auto ticks = [](const FILETIME& t) {
+        return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    const ULONGLONG written = ticks(data.ftLastWriteTime);
+    const ULONGLONG now = ticks(now_time);
+    // FILETIME counts 100 ns.
+    return now >= written && (now - written) / 10000000ULL < UPGRADE_MARKER_LIFE_S;
+}
+
+}  // namespace
+
 int stop_all_servers() {
+    if (GetFileAttributesW(servers_root().c_str()) != INVALID_FILE_ATTRIBUTES) {
+        HANDLE marker = CreateFileW(upgrade_marker().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (marker != INVALID_HANDLE_VALUE) CloseHandle(marker);
+    }
     for (const std::wstring& name : known_servers()) {
         ServiceFacts facts;
         if (!registered(name, facts) || facts.run == ServiceRun::stopped) continue;
@@ -209,6 +245,7 @@ int stop_all_servers() {
 }
 
 int start_all_servers() {
+    DeleteFileW(upgrade_marker().c_str());
     for (const std::wstring& name : known_servers()) {
         ServiceFacts facts;
         if (!registered(name, facts) || facts.start_type != SERVICE_AUTO_START) continue;
@@ -222,6 +259,10 @@ int start_all_servers() {
 }
 
 int remove_all_servers() {
+    if (upgrade_under_way()) {
+        say(L"An upgrade is under way: the servers stay registered, stopped, for the new version to start.");
+        return stop_all_servers();
+    }
     for (const std::wstring& name : known_servers()) {
         ServiceFacts facts;
         if (!registered(name, facts)) continue;

@@ -20,11 +20,14 @@ int show_status();
 // add_server does it, else 2.
 int show_server(const std::wstring& name);
 
-// Before the program files are replaced: every server's service stopped.
+// Before the program files are replaced: every server's service stopped,
+// and a mark left that an upgrade is under way.
 int stop_all_servers();
-// Once the new program files are in place: every server whose settings are
-// no longer the example's and check clean started again.
+// Once the new program files are in place: the mark taken away, and every
+// server whose settings are no longer the example's and check clean started
+// again.
 int start_all_servers();
 // When the program is removed: every server's service stopped and removed,
-// the folders kept.
+// the folders kept; while an upgrade's mark is fresh (the removal of the
+// older version within an upgrade), only stopped.
 int remove_all_servers();

@@ -43,6 +43,24 @@ DWORD wait_for_state(SC_HANDLE service, DWORD wanted) {
     }
 }
 
+std::wstring recovery_of(SC_HANDLE service) {
+    DWORD needed = 0;
+    QueryServiceConfig2W(service, SERVICE_CONFIG_FAILURE_ACTIONS, nullptr, 0, &needed);
+    if (needed < sizeof(SERVICE_FAILURE_ACTIONSW)) return L"none";
+    std::vector<unsigned char> buffer(needed);
+    auto* actions = reinterpret_cast<SERVICE_FAILURE_ACTIONSW*>(buffer.data());
+    if (!QueryServiceConfig2W(service, SERVICE_CONFIG_FAILURE_ACTIONS, buffer.data(), needed, &needed) ||
+        actions->cActions == 0 || !actions->lpsaActions)
+        return L"none";
+    std::wstring text;
+    for (DWORD i = 0; i < actions->cActions; ++i) {
+        const SC_ACTION& a = actions->lpsaActions[i];
+        text += (i ? L", " : L"") + std::wstring(a.Type == SC_ACTION_RESTART ? L"restart" : L"other") + L" after " +
+                std::to_wstring(a.Delay) + L" ms";
+    }
+    return text + L", counted afresh after " + std::to_wstring(actions->dwResetPeriod) + L" s";
+}
+
 }  // namespace
 
 std::wstring own_program() {
@@ -112,6 +130,7 @@ ServiceFacts ask_service(const std::wstring& name) {
         if (config->lpDisplayName) facts.display_name = config->lpDisplayName;
         facts.start_type = config->dwStartType;
     }
+    facts.recovery = recovery_of(service.get());
     return facts;
 }
 

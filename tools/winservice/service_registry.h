@@ -38,6 +38,9 @@ struct ServiceFacts {
     std::wstring account;         // the account it runs as
     std::wstring display_name;
     DWORD start_type = 0;         // SERVICE_AUTO_START, ...
+    // The recovery actions as the service manager holds them: "restart after
+    // 5000 ms, ..., counted afresh after 86400 s", or "none".
+    std::wstring recovery;
 };
 
 // What the service manager knows of the service `name`.
