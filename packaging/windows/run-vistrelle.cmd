@@ -1,19 +1,28 @@
 @echo off
 rem Keeps the add-on running beside one server. The add-on never reconnects by
 rem itself: it ends whenever the link to the simulator fails, so start it again
-rem after a short pause (not after status 78, a settings file it cannot use).
+rem after a short pause (not after status 78, a settings file it cannot use:
+rem then the window waits for a key, so that the reason stays on the screen).
 rem Give the folder that holds the server's orvandel.tovek, or leave it out to
-rem use the folder of this file:
+rem use the folder of this file. A folder without orvandel.tovek gets a copy
+rem of orvandel.tovek.example (beside this file) to edit.
 rem
 rem   run-vistrelle.cmd C:\servers\myserver
+rem
+rem Folders are named only inside quotes, so that ( ) & ! and spaces in
+rem their names do no harm.
 setlocal
-set "PROGRAM=%~dp0vistrelle.exe"
 set "FOLDER=%~1"
 if "%FOLDER%"=="" set "FOLDER=%~dp0"
 cd /d "%FOLDER%"
-if errorlevel 1 exit /b 2
+if errorlevel 1 goto no_folder
+if exist orvandel.tovek goto again
+if not exist "%~dp0orvandel.tovek.example" goto again
+copy "%~dp0orvandel.tovek.example" orvandel.tovek >nul
+if errorlevel 1 goto again
+echo *Made orvandel.tovek from orvandel.tovek.example: edit it for your server (check-settings.cmd checks it)
 :again
-"%PROGRAM%"
+"%~dp0vistrelle.exe"
 rem 78: the settings file holds a value the add-on cannot use. Every start
 rem would end the same way, so it is not started again.
 if "%ERRORLEVEL%"=="78" goto refused
@@ -25,4 +34,9 @@ goto again
 
 :refused
 echo *Vistrelle ended with status 78: orvandel.tovek holds a value it cannot use, named in the line above; not starting it again until the file is corrected
+pause
 exit /b 78
+
+:no_folder
+pause
+exit /b 2

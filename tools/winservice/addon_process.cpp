@@ -20,8 +20,8 @@ HANDLE make_job() {
     return job;
 }
 
-void read_lines(HANDLE output, LogFile* log) {
-    LineAssembler lines([log](const std::string& line) { log->write_line(line); });
+void read_lines(HANDLE output, const AddonProcess::LineSink* sink) {
+    LineAssembler lines([sink](const std::string& line) { (*sink)(line); });
     char chunk[4096];
     DWORD got = 0;
     // Ends when every writer has closed the pipe, or on an error.
@@ -36,7 +36,7 @@ AddonProcess::~AddonProcess() {
     close_all();
 }
 
-DWORD AddonProcess::start(const std::wstring& program, const std::wstring& folder, LogFile& log) {
+DWORD AddonProcess::start(const std::wstring& program, const std::wstring& folder, LineSink sink) {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE write_end = nullptr;
     if (!CreatePipe(&output_, &write_end, &inherit, 0)) return GetLastError();
@@ -77,7 +77,8 @@ DWORD AddonProcess::start(const std::wstring& program, const std::wstring& folde
         CloseHandle(job_);
         job_ = nullptr;
     }
-    reader_ = std::thread(read_lines, output_, &log);
+    sink_ = std::move(sink);
+    reader_ = std::thread(read_lines, output_, &sink_);
     ResumeThread(started.hThread);
     CloseHandle(started.hThread);
     return 0;

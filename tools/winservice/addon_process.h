@@ -5,10 +5,9 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <thread>
-
-#include "log_file.h"
 
 class AddonProcess {
 public:
@@ -18,10 +17,14 @@ public:
     AddonProcess(const AddonProcess&) = delete;
     AddonProcess& operator=(const AddonProcess&) = delete;
 
+    // Each line the program prints, on the thread that reads them.
+    using LineSink = std::function<void(const std::string&)>;
+
     // Starts `program` with `folder` as its working directory; every line it
-    // prints on either stream goes to `log`. 0, or the Windows error that
-    // kept it from starting (nothing is left running then).
-    DWORD start(const std::wstring& program, const std::wstring& folder, LogFile& log);
+    // prints on either stream goes to `sink`, which must outlive the run. 0,
+    // or the Windows error that kept it from starting (nothing is left
+    // running then).
+    DWORD start(const std::wstring& program, const std::wstring& folder, LineSink sink);
     // Signalled when the program has ended.
     HANDLE handle() const { return process_; }
     DWORD id() const { return id_; }
@@ -39,5 +42,6 @@ private:
     HANDLE job_ = nullptr;
     HANDLE output_ = nullptr;
     DWORD id_ = 0;
+    LineSink sink_;
     std::thread reader_;
 };

@@ -25,12 +25,16 @@ public:
     DWORD open();
     // Adds "YYYY-MM-DD hh:mm:ss.mmm " (local time), `text` and CR LF. When
     // the log already holds something and the line would take it past the
-    // limit, the log is moved aside first. Safe from several threads; a
-    // failed write is dropped, as the add-on must run on regardless.
+    // limit, the log is moved aside first, and the new log begins with a
+    // note that it was (when the note and the line fit the limit together).
+    // Safe from several threads; a failed write is dropped, as the add-on
+    // must run on regardless.
     void write_line(const std::string& text);
 
 private:
-    void rotate();
+    // Moves the log aside; whether it was moved.
+    bool rotate();
+    void add(const std::string& bytes);
     std::wstring old_path(int n) const;
 
     std::wstring path_;

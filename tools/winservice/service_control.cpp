@@ -6,8 +6,12 @@
 #include <mutex>
 
 #include "log_file.h"
+#include "server_folder.h"
+#include "server_state.h"
 #include "service_name.h"
+#include "state_file.h"
 #include "supervisor.h"
+#include "wrapper_version.h"
 
 namespace {
 
@@ -56,17 +60,31 @@ DWORD WINAPI on_control(DWORD control, DWORD, void*, void*) {
     }
 }
 
+// The local time as the state file holds it.
+std::string clock_text() {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    char text[24];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                  t.wSecond);
+    return text;
+}
+
 void WINAPI service_main(DWORD argc, wchar_t** argv) {
     const std::wstring name = argc > 0 && argv[0] ? argv[0] : L"";
     service.handle = RegisterServiceCtrlHandlerExW(name.c_str(), on_control, nullptr);
     if (!service.handle) return;
     report(SERVICE_START_PENDING, NO_ERROR, 3000);
 
-    const std::wstring folder = own_folder();
+    // The .zip's service runs the server of its own folder; the installed
+    // program's, with --server NAME, the one under %ProgramData%\Vistrelle.
+    const std::wstring program_folder = own_folder();
+    const std::wstring folder =
+        service.options.server.empty() ? program_folder : server_folder(service.options.server);
     LogFile log(folder + L"\\vistrelle.log", service.options.log_limit);
     const DWORD log_error = log.open();
     // Without its log the service would run blind: it does not start, and
-    // the service manager's event shows why.
+    // `sc query` shows why (its WIN32_EXIT_CODE).
     if (log_error) {
         report(SERVICE_STOPPED, log_error);
         return;
@@ -80,10 +98,12 @@ void WINAPI service_main(DWORD argc, wchar_t** argv) {
         report(SERVICE_STOPPED, service.stop_error);
         return;
     }
-    log.write_line(std::string(WRAPPER) + "service " + ansi(name) + " started in " + ansi(folder) + " (log moved " +
-                   "aside at " + std::to_string(service.options.log_limit) + " bytes)");
+    log.write_line(std::string(WRAPPER) + "service " + ansi(name) + " started in " + ansi(folder) + " (vistrelle-service " +
+                   WINDOWS_VERSION + ")");
+    ServerWatch watch(clock_text, [&folder](const std::string& text) { write_state_file(folder, text); });
     report(SERVICE_RUNNING);
-    const DWORD refused = supervise(folder, log, service.stop);
+    const DWORD refused = supervise(program_folder, folder, log, watch, service.stop);
+    if (refused == 0) watch.stopped();
     log.write_line(std::string(WRAPPER) + "service " + ansi(name) + " stopped");
     // The add-on's status as the service's own code: the service manager
     // shows it, and a stop that reports an error is no crash, so the
@@ -123,10 +143,10 @@ int run_as_service(const ServiceOptions& options) {
     const DWORD error = GetLastError();
     if (error == ERROR_FAILED_SERVICE_CONTROLLER_CONNECT)
         std::fprintf(stderr, "vistrelle-service.exe runs as a Windows service only: install it with "
-                             "install-service.cmd, run as administrator in its folder\n");
+                             "install-service.cmd, run as administrator in its folder (or: vistrelle-service add NAME)\n");
     else
         std::fprintf(stderr, "vistrelle-service.exe cannot reach the service manager (error %lu): install it with "
-                             "install-service.cmd, run as administrator in its folder\n",
+                             "install-service.cmd, run as administrator in its folder (or: vistrelle-service add NAME)\n",
                      static_cast<unsigned long>(error));
     return 1;
 }

@@ -1,5 +1,7 @@
 #include "service_options.h"
 
+#include "server_name.h"
+
 namespace {
 
 // Digits only, 1 to LOG_LIMIT_MAX; false for anything else (signs, blanks).
@@ -25,14 +27,26 @@ ServiceOptions parse_service_options(const std::vector<std::wstring>& args) {
     ServiceOptions options;
     if (args.size() == 1 && args[0] == L"--service-name") {
         options.print_name = true;
-    } else if (args.size() == 2 && args[0] == L"--log-size") {
-        if (!byte_count(args[1], options.log_limit))
-            options.error = "--log-size wants a number of bytes, 1 to " + std::to_string(LOG_LIMIT_MAX) + ", not \"" +
+        return options;
+    }
+    std::size_t next = 0;
+    if (args.size() >= 2 && args[0] == L"--server") {
+        if (!valid_server_name(args[1])) {
+            options.error = "--server wants a server name, " + std::string(SERVER_NAME_RULE) + ", not \"" +
                             narrow(args[1]) + "\"";
-    } else if (!args.empty()) {
+            return options;
+        }
+        options.server = args[1];
+        next = 2;
+    }
+    if (args.size() == next + 2 && args[next] == L"--log-size") {
+        if (!byte_count(args[next + 1], options.log_limit))
+            options.error = "--log-size wants a number of bytes, 1 to " + std::to_string(LOG_LIMIT_MAX) + ", not \"" +
+                            narrow(args[next + 1]) + "\"";
+    } else if (args.size() != next) {
         std::string given;
         for (const std::wstring& arg : args) given += (given.empty() ? "" : " ") + narrow(arg);
-        options.error = "unknown arguments \"" + given + "\" (known: --log-size BYTES, --service-name)";
+        options.error = "unknown arguments \"" + given + "\" (known: --server NAME, --log-size BYTES, --service-name)";
     }
     return options;
 }

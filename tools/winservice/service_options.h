@@ -16,10 +16,14 @@ struct ServiceOptions {
     bool print_name = false;
     // --log-size BYTES
     std::uint64_t log_limit = LOG_LIMIT_DEFAULT;
+    // --server NAME: the server in %ProgramData%\Vistrelle\NAME, run by the
+    // installed program; empty: the folder of vistrelle-service.exe itself.
+    std::wstring server;
     // Empty when the command line was understood; else says what is wrong.
     std::string error;
 };
 
 // Reads the arguments after the program's name: "--service-name" alone, or
-// "--log-size BYTES" (digits only, 1 to LOG_LIMIT_MAX), or nothing.
+// "--server NAME" (a valid_server_name), "--log-size BYTES" (digits only, 1
+// to LOG_LIMIT_MAX), both in this order, either, or nothing.
 ServiceOptions parse_service_options(const std::vector<std::wstring>& args);

@@ -1,0 +1,183 @@
+#include "server_state.h"
+
+#include <sstream>
+
+#include "exit_status.h"
+
+namespace {
+
+const char* kind_word(ServerKind kind) {
+    switch (kind) {
+    case ServerKind::starting: return "starting";
+    case ServerKind::linked: return "linked";
+    case ServerKind::failing: return "failing";
+    case ServerKind::refused: return "refused";
+    case ServerKind::stopped: return "stopped";
+    }
+    return "";
+}
+
+bool kind_of(const std::string& word, ServerKind& kind) {
+    for (ServerKind k : {ServerKind::starting, ServerKind::linked, ServerKind::failing, ServerKind::refused,
+                         ServerKind::stopped}) {
+        if (word == kind_word(k)) {
+            kind = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The simulator's version out of the banner: "0.7F" of
+// "*Connected to LFS version: 0.7F, InSim created with the version: 9".
+std::string simulator_version(const std::string& banner) {
+    const std::string start = BANNER_START;
+    if (banner.compare(0, start.size(), start) != 0) return "";
+    const std::size_t end = banner.find(',', start.size());
+    return banner.substr(start.size(), end == std::string::npos ? std::string::npos : end - start.size());
+}
+
+}  // namespace
+
+std::string state_file_text(const ServerState& state) {
+    return std::string("state ") + kind_word(state.kind) + "\r\nsince " + state.since + "\r\nstarts " +
+           std::to_string(state.starts) + "\r\ntarget " + state.target + "\r\nline " + state.line + "\r\n";
+}
+
+bool parse_state_file(const std::string& text, ServerState& state) {
+    ServerState read;
+    std::istringstream in(text);
+    std::string entry;
+    int seen = 0;
+    const char* const keys[] = {"state", "since", "starts", "target", "line"};
+    while (std::getline(in, entry)) {
+        if (!entry.empty() && entry.back() == '\r') entry.pop_back();
+        if (seen >= 5) return false;
+        const std::string key = keys[seen];
+        if (entry.compare(0, key.size() + 1, key + " ") != 0) return false;
+        const std::string value = entry.substr(key.size() + 1);
+        if (seen == 0 && !kind_of(value, read.kind)) return false;
+        if (seen == 1) read.since = value;
+        if (seen == 2) {
+            if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos)
+                return false;
+            read.starts = static_cast<unsigned>(std::stoul(value));
+        }
+        if (seen == 3) read.target = value;
+        if (seen == 4) read.line = value;
+        ++seen;
+    }
+    if (seen != 5) return false;
+    state = read;
+    return true;
+}
+
+ServerWatch::ServerWatch(Clock now, Writer writer) : now_(std::move(now)), write_(std::move(writer)) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_.since = now_();
+    write();
+}
+
+void ServerWatch::started(const std::string& target) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++state_.starts;
+    state_.target = target;
+    last_line_.clear();
+    write();
+}
+
+void ServerWatch::line(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // The add-on prints empty lines around its banner: they say nothing.
+    if (text.empty()) return;
+    last_line_ = text;
+    if (text.compare(0, std::string(BANNER_START).size(), BANNER_START) != 0) return;
+    state_.kind = ServerKind::linked;
+    state_.since = now_();
+    state_.line = text;
+    write();
+}
+
+void ServerWatch::ended(std::uint32_t status) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::string why = last_line_.empty() ? end_line(status) : last_line_;
+    if (after_end(status) == AfterEnd::stop_service) {
+        state_.kind = ServerKind::refused;
+        state_.since = now_();
+        state_.line = why;
+        write();
+        return;
+    }
+    fail(why);
+}
+
+void ServerWatch::not_started(const std::string& why) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fail(why);
+}
+
+void ServerWatch::stopped() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (state_.kind == ServerKind::refused) return;
+    state_.kind = ServerKind::stopped;
+    state_.since = now_();
+    write();
+}
+
+ServerState ServerWatch::state() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return state_;
+}
+
+void ServerWatch::fail(const std::string& why) {
+    // Failing since the first failure after the last link.
+    if (state_.kind != ServerKind::failing) {
+        state_.kind = ServerKind::failing;
+        state_.since = now_();
+        state_.starts = 0;
+    }
+    state_.line = why;
+    write();
+}
+
+void ServerWatch::write() {
+    write_(state_file_text(state_));
+}
+
+std::string status_line(const std::string& name, ServiceRun run, const ServerState* state, bool still_example) {
+    const std::string head = name + ": ";
+    switch (run) {
+    case ServiceRun::absent:
+        return head + "no service vistrelle-" + name + " (the folder is kept; vistrelle-service add " + name +
+               " registers it again)";
+    case ServiceRun::starting: return head + "starting";
+    case ServiceRun::stopping: return head + "stopping";
+    case ServiceRun::stopped:
+        if (state && state->kind == ServerKind::refused)
+            return head + "stopped by its settings since " + state->since + ": \"" + state->line + "\"";
+        if (still_example)
+            return head + "not started: its orvandel.tovek is still the example; edit it, then: vistrelle-service "
+                          "start " + name;
+        if (state && state->kind == ServerKind::stopped) return head + "stopped since " + state->since;
+        return head + "stopped";
+    case ServiceRun::running:
+        break;
+    }
+    if (!state) return head + "running, nothing recorded yet";
+    switch (state->kind) {
+    case ServerKind::linked: {
+        const std::string version = simulator_version(state->line);
+        return head + "linked to " + state->target + (version.empty() ? "" : " (LFS " + version + ")") + " since " +
+               state->since;
+    }
+    case ServerKind::failing:
+        return head + "failing since " + state->since + ", started again " +
+               (state->starts == 1 ? std::string("once") : std::to_string(state->starts) + " times") +
+               " since, last: \"" + state->line + "\"";
+    case ServerKind::refused:
+    case ServerKind::stopped:
+    case ServerKind::starting:
+        break;
+    }
+    return head + "starting since " + state->since + (state->target.empty() ? "" : ", for " + state->target);
+}
