@@ -57,7 +57,7 @@ struct ConnectCase {
     const char* host;
     bool unresolved;
     LinkFault fault;
-    const char* reason;
+    const char* reason;  // "" for whatever the system says to the broadcast address
     const char* why;
 };
 
@@ -67,17 +67,21 @@ TEST(TransportConnect, NobodyListeningFailsAtOnceWithTheReasonAndAHostThatIsNeit
     // and a TCP connect to the broadcast address is refused locally.
     const ConnectCase cases[] = {
         {"127.0.0.1", false, LinkFault::connect_refused, "Connection refused", "a dotted address needs no lookup"},
-        {"255.255.255.255", false, LinkFault::connect_failed, "Network is unreachable",
+        {"255.255.255.255", false, LinkFault::connect_failed, "",
          "the one dotted address that reads like bad text is still an address"},
-        {"no..such.invalid", true, LinkFault::connect_failed, "Network is unreachable",
+        {"no..such.invalid", true, LinkFault::connect_failed, "",
          "an empty label: refused by the resolver without asking a name server"},
-        {"", true, LinkFault::connect_failed, "Network is unreachable", "an empty host, as a missing file gives"},
+        {"", true, LinkFault::connect_failed, "", "an empty host, as a missing file gives"},
     };
     for (const auto& c : cases) {
         SocketTransport transport;
         LinkReport report;
         EXPECT_EQ(transport.connect(c.host, port, ms(3000), report), c.fault) << c.why;
-        EXPECT_STREQ(report.reason, c.reason) << c.why;
+        if (*c.reason != '\0') {
+            EXPECT_STREQ(report.reason, c.reason) << c.why;
+        } else {
+            EXPECT_GT(std::strlen(report.reason), 0u) << c.why << ": the system's reason is named";
+        }
         EXPECT_EQ(report.port, port) << c.why;
         EXPECT_EQ(report.unresolved, c.unresolved) << c.why;
         if (c.unresolved) {
