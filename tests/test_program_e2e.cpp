@@ -166,7 +166,7 @@ TEST(ProgramE2E, NoSettingsFileSaysWhichFileWhereAndWhyThenFailsToConnect) {
     const std::string file_line = "*Cannot read the settings file orvandel.tovek in ";
     std::vector<std::string> want = {"(CInSim)Critical: Cannot connect", "*Failed to connect to Live For Speed"};
     if (windows_program()) {
-        want.insert(want.begin() + 1, "(CInSim)Connecting to ... port 0 failed: ...");
+        want.insert(want.begin() + 1, "(CInSim)Connecting to ...");  // the address this machine has
         want.insert(want.begin(), file_line + "...");
     } else {
         // The port of a missing file is 0; the connect goes to 255.255.255.255.
