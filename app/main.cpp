@@ -4,15 +4,18 @@
 #include "cinsim.h"
 #include "clock.h"
 #include "command_line.h"
+#include "link_core.h"
 #include "program.h"
 #include "settings_file.h"
 #include "socket_transport.h"
 
-// The socket the link connects, and the one link object: both exist before
-// main runs and outlive it, and the link keeps the shipped limits on the
-// machine's monotonic clock. The link is ended first and releases the socket.
+// The socket the link connects, the link's rules and the one link object
+// that runs them: all exist before main runs and outlive it, and the link
+// keeps the shipped limits on the machine's monotonic clock. The link is
+// ended first and releases the socket.
 SocketTransport transport;
-CInSim insim(LINK_LIMITS, monotonic_clock(), transport);
+LinkCore core(LINK_LIMITS);
+CInSim insim(LINK_LIMITS, monotonic_clock(), core, transport);
 
 int main(int argc, char** argv) {
     // --version and --help answer before anything is read or connected.

@@ -12,6 +12,9 @@
 
 namespace {
 
+// Where the port is set, for the advice after a refused connect.
+constexpr const char* PORT_SETTING = "line 5 of orvandel.tovek";
+
 // Length of the version text: up to its first zero byte, never past its 8 bytes.
 int version_length(const IS_VER& verPack) {
     int len = 0;
@@ -74,7 +77,7 @@ LinkRequest link_request(const Settings& settings) {
                         track_lights ? TRACK_LIGHTS_INSIM_VERSION : std::uint8_t{0}, true}};
 }
 
-int run_program(Link& link, std::istream& myfile, Clock& clock, const std::function<int()>& next_random) {
+int run_program(CInSim& link, std::istream& myfile, Clock& clock, const std::function<int()>& next_random) {
     SettingsReport read;
     const Settings settings = read_settings(myfile, &read);
     if (read.fault != SettingFault::none) return refuse_settings(read, std::cerr);
@@ -82,11 +85,11 @@ int run_program(Link& link, std::istream& myfile, Clock& clock, const std::funct
     const LightTiming timing{[&clock](int ms) { clock.pause(std::chrono::milliseconds(ms)); }, next_random};
     IS_VER verPack{};  // the simulator's version reply
     const int opened = link.open_link(link_request(settings), verPack);
-    print_link_lines(link.report(), std::cout, std::cerr);
+    print_link_lines(link.report(), std::cout, std::cerr, PORT_SETTING);
     char cause[128];
     if (opened < 0) {
         const char* named = link_cause(link.report(), cause, sizeof cause);
-        if (link.report().fault == LinkReport::Fault::refused) {
+        if (link.report().fault == LinkFault::identification_refused) {
             named = REFUSED_CAUSE;
             std::cerr << '*' << named << std::endl;
         }
@@ -98,7 +101,7 @@ int run_program(Link& link, std::istream& myfile, Clock& clock, const std::funct
     send_greeting(link, settings);
     for (;;) {
         if (link.read_packet() < 0) {
-            print_link_lines(link.report(), std::cout, std::cerr);
+            print_link_lines(link.report(), std::cout, std::cerr, PORT_SETTING);
             return end_with(link_cause(link.report(), cause, sizeof cause),
                             "*Failed to receive Live For Speed packages");
         }

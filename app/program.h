@@ -6,9 +6,10 @@
 #include <functional>
 #include <istream>
 
+#include "cinsim.h"
 #include "clock.h"
-#include "link.h"
 #include "link_limits.h"
+#include "link_request.h"
 #include "packet_sink.h"
 #include "settings.h"
 
@@ -35,7 +36,7 @@ constexpr LinkLimits LINK_LIMITS{std::chrono::seconds(70), std::chrono::seconds(
 // cannot be used. `myfile` is the settings file. The link keeps its limits
 // on `clock`, the same clock on which a start light's pauses pass;
 // `next_random` draws the light's random delay.
-int run_program(Link& link, std::istream& myfile, Clock& clock,
+int run_program(CInSim& link, std::istream& myfile, Clock& clock,
                 const std::function<int()>& next_random = std::rand);
 
 // What the link is asked to connect to and identify with, from `settings`.

@@ -1,145 +1,99 @@
 #include "cinsim.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
+
+#include "link_core.h"
+#include "transport.h"
+
+CInSim::~CInSim() { transport.close(); }
+
+PacketView CInSim::current_packet() const { return core.packet(); }
 
 int CInSim::open_link(const LinkRequest& request, IS_VER& version) {
+    core.end(LinkFault::no_link);  // whatever link was open before is over
     last = LinkReport{};
-    opened = false;
     std::snprintf(last.host, sizeof last.host, "%s", request.host);
-    const ConnectOutcome connected = transport.connect(request.host, request.port, limits.connect);
-    last.unresolved = connected.unresolved;
-    std::memcpy(last.why, connected.why, sizeof last.why);
-    switch (connected.result) {
-    case ConnectOutcome::Result::made:
-        break;
-    case ConnectOutcome::Result::no_socket_library:
-        last.fault = LinkReport::Fault::no_socket_library;
-        return -1;
-    case ConnectOutcome::Result::no_socket:
-        last.fault = LinkReport::Fault::no_socket;
-        return -1;
-    case ConnectOutcome::Result::no_answer:
-        last.fault = LinkReport::Fault::no_answer;
-        std::memcpy(last.address, connected.address, sizeof last.address);
-        last.port = request.port;
-        last.limit = limits.connect;
-        return -1;
-    case ConnectOutcome::Result::failed:
-        last.fault = LinkReport::Fault::no_connection;
-        return -1;
-    }
+    last.limit = limits.connect;
+    last.fault = transport.connect(request.host, request.port, limits.connect, last);
+    if (last.fault != LinkFault::none) return -1;
 
-    opened = true;
     core.start(request.identification, clock.now());
-    const bool isi_sent = transport.send(core.outgoing(), core.outgoing_size());
-    core.sent();
-    if (!isi_sent) {
-        last.fault = LinkReport::Fault::send_failed;
+    last.fault = drain();  // the IS_ISI
+    if (last.fault != LinkFault::none) {
         transport.close();
-        opened = false;
+        core.end(LinkFault::no_link);
         return -1;
     }
     if (!request.identification.await_version) return 0;
-
-    const Step step = run_core();
-    if (!step.transport_failed && step.event == LinkCore::Event::linked) {
+    if (run() == 0) {
         version = core.version();
         return 0;
     }
-    end_handshake();
+    if (close_link() < 0) transport.close();
+    core.end(LinkFault::no_link);
     return -1;
-}
-
-void CInSim::end_handshake() {
-    if (close_link() < 0) {
-        transport.close();
-        opened = false;
-    }
 }
 
 int CInSim::read_packet() {
     last.unresolved = false;  // open_link's lookup is not this read's
-    if (!opened) {
-        last.fault = LinkReport::Fault::receive_failed;
-        return -1;
-    }
-    const Step step = run_core();
-    if (step.transport_failed) return -1;
-    switch (step.event) {
-    case LinkCore::Event::packet:
-        return 0;
-    case LinkCore::Event::closed:
-        return -2;
-    default:
-        return -1;
+    const int result = run();
+    return result == 0 || last.fault != LinkFault::closed ? result : -2;
+}
+
+int CInSim::run() {
+    for (;;) {
+        switch (core.step(clock.now())) {
+        case LinkCore::Step::packet:
+        case LinkCore::Step::linked:
+            last.fault = LinkFault::none;
+            return 0;
+        case LinkCore::Step::send: {
+            const LinkFault fault = drain();
+            if (fault != LinkFault::none) core.end(fault);
+            break;
+        }
+        case LinkCore::Step::receive:
+            receive();
+            break;
+        case LinkCore::Step::ended:
+            last.fault = core.fault();
+            last.limit = limits.silence;
+            return -1;
+        }
     }
 }
 
-CInSim::Step CInSim::run_core() {
-    last.fault = LinkReport::Fault::none;
-    for (;;) {
-        const LinkCore::Event event = core.next_event(clock.now());
-        switch (event) {
-        case LinkCore::Event::keep_alive: {
-            const bool answered = transport.send(core.outgoing(), core.outgoing_size());
-            core.sent();
-            if (!answered) {
-                last.fault = LinkReport::Fault::send_failed;
-                return {event, true};
-            }
-            continue;
-        }
-        case LinkCore::Event::need_bytes: {
-            const PacketReader::Space space = core.space();
-            const ReceiveOutcome got = transport.receive(space.at, space.size, core.wait_limit());
-            switch (got.result) {
-            case ReceiveOutcome::Result::bytes:
-                core.received(got.count, clock.now());
-                break;
-            case ReceiveOutcome::Result::timed_out:
-                core.nothing_received();
-                break;
-            case ReceiveOutcome::Result::closed:
-                core.stream_ended();
-                break;
-            case ReceiveOutcome::Result::failed:
-                last.fault = LinkReport::Fault::receive_failed;
-                return {event, true};
-            }
-            continue;
-        }
-        case LinkCore::Event::packet:
-        case LinkCore::Event::linked:
-            return {event, false};
-        case LinkCore::Event::closed:
-            last.fault = LinkReport::Fault::closed;
-            return {event, false};
-        case LinkCore::Event::refused:
-            last.fault = LinkReport::Fault::refused;
-            return {event, false};
-        case LinkCore::Event::not_version:
-            last.fault = LinkReport::Fault::not_version;
-            return {event, false};
-        case LinkCore::Event::silent:
-            last.fault = LinkReport::Fault::silence;
-            last.limit = core.silence();
-            return {event, false};
-        case LinkCore::Event::unframeable:
-            last.fault = LinkReport::Fault::unframeable;
-            return {event, false};
-        }
+void CInSim::receive() {
+    const PacketReader::Space space = core.space();
+    const auto wait = std::clamp(core.deadline() - clock.now(), std::chrono::milliseconds(0), limits.single_wait);
+    const Received got = transport.receive(space.at, space.size, wait);
+    if (got.fault != LinkFault::none) {
+        core.end(got.fault);
+    } else if (got.count > 0) {
+        core.received(got.count, clock.now());
+    } else if (clock.now() >= core.deadline()) {
+        core.handle_timeout(clock.now());
     }
+}
+
+LinkFault CInSim::drain() {
+    LinkFault fault = LinkFault::none;
+    for (PacketView out = core.queued(); out.size > 0; out = core.queued()) {
+        // After a failed send the rest can no longer follow in order.
+        if (fault == LinkFault::none) fault = transport.send(out.bytes, out.size);
+        core.sent();
+    }
+    return fault;
 }
 
 int CInSim::send_bytes(const unsigned char* bytes, std::size_t count) {
-    return transport.send(bytes, count) ? 0 : -1;
+    return core.queue(bytes, count) && drain() == LinkFault::none ? 0 : -1;
 }
 
 int CInSim::close_link() {
-    const IS_TINY cl_packet{sizeof(IS_TINY), TYPE_TINY, 0, TINY_CLOSE};  // the close request
-    if (write_packet(&cl_packet) < 0) return -1;
+    if (!core.queue_close() || drain() != LinkFault::none) return -1;
     transport.close();
-    opened = false;
+    core.end(LinkFault::no_link);
     return 0;
 }

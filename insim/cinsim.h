@@ -1,48 +1,55 @@
-// The one InSim link to the simulator, built from the link's rules
-// (LinkCore: framing, keep-alives, handshake, silence) and a transport that
-// owns the connection (Transport; SocketTransport in the program). It keeps
-// the limits on the clock it is handed, answers keep-alives as it reads, and
-// prints nothing: what went wrong comes back in report().
+// The one InSim link to the simulator: a short driver that runs the link's
+// rules (LinkCore: framing, keep-alives, handshake, silence, and every byte
+// the link sends) over a connection (Transport; SocketTransport in the
+// program). It gives the core what came, sends what the core queued, and
+// waits for bytes or the core's deadline. It prints nothing: what went
+// wrong comes back in report().
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "clock.h"
-#include "link.h"
-#include "link_core.h"
 #include "link_limits.h"
-#include "transport.h"
+#include "link_report.h"
+#include "link_request.h"
+#include "packet_sink.h"
+#include "packets.h"
 
-class CInSim final : public Link {
+class LinkCore;
+class Transport;
+
+class CInSim final : public PacketSink {
 public:
-    // The link keeps `limits` on `clock` and connects through `transport`;
-    // both must outlive it.
-    CInSim(const LinkLimits& limits, Clock& clock, Transport& transport)
-        : limits(limits), clock(clock), transport(transport), core(limits) {}
+    // The link keeps `limits` on `clock`, runs `core` and connects through
+    // `transport`; all must outlive it.
+    CInSim(const LinkLimits& limits, Clock& clock, LinkCore& core, Transport& transport)
+        : limits(limits), clock(clock), core(core), transport(transport) {}
     CInSim(const CInSim&) = delete;
     CInSim& operator=(const CInSim&) = delete;
     // Releases the connection, whatever state it is in.
-    ~CInSim() { transport.close(); }
+    ~CInSim();
 
     // Connects within the connect limit, sends the IS_ISI and, when the
-    // identification asks for it, waits for the version reply. A link opened
-    // before is dropped first; the new one starts from an empty reader.
-    int open_link(const LinkRequest& request, IS_VER& version) override;
+    // identification asks for it, waits for the version reply: 0, with the
+    // reply copied into `version`. -1 on every failure, with the link left
+    // closed (after the close request when the simulator had answered) and
+    // report() saying why. A link opened before is dropped first.
+    int open_link(const LinkRequest& request, IS_VER& version);
 
     // Blocks until one whole packet is current, answering keep-alives on the
-    // way: 0; -2 when the simulator ended the stream; -1 on an error of the
-    // wait, the receive or a keep-alive's answer, on a Size of 0, and after
-    // the silence limit without a byte. A keep-alive never becomes current.
-    int read_packet() override;
+    // way: 0; -2 when the simulator ended the stream; -1 on every other
+    // failure (no link, the wait, the receive, a keep-alive's answer, a Size
+    // of 0, the silence limit). After a failure no packet is current.
+    int read_packet();
 
-    // The current packet's type byte: 0 before any packet arrived, and
-    // still the last one's after a failed read_packet.
-    std::uint8_t packet_type() const { return core.packet_type(); }
+    // The current packet's type byte; 0 when none is current.
+    std::uint8_t packet_type() const { return current_packet().type(); }
     // The current packet, read in place until the next read_packet; null
-    // while its type byte is 0.
-    const unsigned char* packet_data() const { return core.packet_data(); }
-    PacketView current_packet() const override { return core.packet(); }
+    // when none is current.
+    const unsigned char* packet_data() const { return current_packet().bytes; }
+    // Its bytes and its Size, as the handlers read it.
+    PacketView current_packet() const;
 
     // write_packet, inherited from PacketSink, sends a record's first Size
     // bytes whole: 0 when sent, -1 when the send fails.
@@ -51,27 +58,20 @@ public:
     // the request cannot be sent.
     int close_link();
 
-    const LinkReport& report() const override { return last; }
+    const LinkReport& report() const { return last; }
 
 private:
     int send_bytes(const unsigned char* bytes, std::size_t count) override;
-    // What run_core stopped at: an event of the core, or a send or receive
-    // of the transport that failed (`last` then says which).
-    struct Step {
-        LinkCore::Event event;
-        bool transport_failed;
-    };
-    // Runs the core until it says something the caller must act on: answers
-    // keep-alives and moves bytes from the transport while it asks for them.
-    Step run_core();
-    // Ends a handshake that failed: the close request if it can be sent, and
-    // the connection released either way.
-    void end_handshake();
+    // Steps the core until it hands out a packet or ends.
+    int run();
+    // One wait for bytes, until they come or the core's deadline.
+    void receive();
+    // Sends everything the core queued: none, or the first send's fault.
+    LinkFault drain();
 
     const LinkLimits limits;
     Clock& clock;
+    LinkCore& core;
     Transport& transport;
-    LinkCore core;
     LinkReport last;
-    bool opened = false;
 };

@@ -1,7 +1,7 @@
-// What the link's last operation ran into, as a value, and the one place
-// that turns it into the link's console lines and its cause in words. The
-// link itself prints nothing; the program prints these lines when an
-// operation returns, in the order they happened.
+// Every way the link can fail, named once (LinkFault), and what the link's
+// last operation ran into as a value (LinkReport): the transport says it,
+// the core keeps it, and print_link_lines, the one place that writes the
+// link's console lines, turns it into words. The link itself prints nothing.
 #pragma once
 
 #include <chrono>
@@ -9,36 +9,44 @@
 #include <cstdint>
 #include <ostream>
 
-struct LinkReport {
-    enum class Fault : std::uint8_t {
-        none,
-        no_socket_library,  // the socket library did not start
-        no_socket,          // no socket could be made
-        no_connection,      // the connect failed
-        no_answer,          // the connect was not made within the connect limit
-        send_failed,        // a send failed (the IS_ISI, a keep-alive's answer)
-        receive_failed,     // an error of the wait or the receive
-        closed,             // the simulator ended the stream
-        refused,            // ... before its version reply: it refused the identification
-        not_version,        // the first packet was not the version reply
-        silence,            // nothing received for the silence limit
-        unframeable,        // a Size of 0 in the stream
-    };
-    Fault fault = Fault::none;
+enum class LinkFault : std::uint8_t {
+    none,
+    no_link,                 // no link is open: never opened, or closed
+    no_socket_library,       // the socket library did not start
+    no_socket,               // no socket could be made
+    connect_refused,         // nothing listens on the port
+    connect_failed,          // any other error of the connect
+    no_answer,               // the connect was not made within the connect limit
+    send_failed,             // a send failed (the IS_ISI, a keep-alive's answer, a packet)
+    receive_failed,          // an error of the wait or the receive, or an urgent byte
+    closed,                  // the simulator ended the stream
+    identification_refused,  // ... before its version reply
+    not_version,             // the first packet was not a version reply of 20 bytes
+    silence,                 // nothing received for the silence limit
+    unframeable,             // a Size of 0 in the stream
+};
 
-    // open_link only: the host was neither a known name nor a dotted address.
+struct LinkReport {
+    LinkFault fault = LinkFault::none;
+    // open_link only: the host was neither a known name nor a dotted
+    // address, so the connect went to 255.255.255.255.
     bool unresolved = false;
-    char host[128] = {};     // the host as given, cut to fit
-    char why[128] = {};      // the resolver's reason
-    unsigned char address[4] = {};  // no_answer: the address connected to
-    std::uint16_t port = 0;         // no_answer: its port
+    char host[128] = {};  // the host as given, cut to fit
+    char why[128] = {};   // the resolver's reason
+    // The connect's faults: the address and port tried, and the system's
+    // reason for connect_refused and connect_failed.
+    unsigned char address[4] = {};
+    std::uint16_t port = 0;
+    char reason[128] = {};
     std::chrono::milliseconds limit{0};  // no_answer: the connect limit; silence: the silence limit
 };
 
 // The link's console lines for `report`, each ended by a newline and
 // flushed: the lookup that found no address, then the failure. The failure
 // to start the socket library goes to `out`, every other line to `err`.
-void print_link_lines(const LinkReport& report, std::ostream& out, std::ostream& err);
+// `port_setting` says where the port is set ("line 5 of orvandel.tovek"),
+// for the advice after a refused connect.
+void print_link_lines(const LinkReport& report, std::ostream& out, std::ostream& err, const char* port_setting);
 
 // The cause of `report` in words when a console line names one (the connect
 // limit, the silence limit), written into `text` (always zero-terminated);

@@ -1,4 +1,4 @@
-// CInSim in memory: the program's link built from its core and a
+// CInSim in memory: the program's link running its core over a
 // FakeTransport on a FakeClock, with the limits the program ships with.
 // Open and identified at time 0 unless a test opens it itself.
 #pragma once
@@ -8,12 +8,14 @@
 #include "cinsim.h"
 #include "fake_clock.h"
 #include "fake_transport.h"
+#include "link_core.h"
 #include "program.h"
 
-// The clock and transport, made before the link that uses them.
+// The clock, transport and core, made before the link that uses them.
 struct FakeLinkParts {
     FakeClock clock;
     FakeTransport transport{clock};
+    LinkCore core{LINK_LIMITS};
 };
 
 // The program's request, on port 29999 of 127.0.0.1.
@@ -23,7 +25,7 @@ inline LinkRequest fake_request(bool await_version = true) {
 
 class FakeLink : protected FakeLinkParts, public ::testing::Test {
 protected:
-    FakeLink() : insim(LINK_LIMITS, clock, transport) {}
+    FakeLink() : insim(LINK_LIMITS, clock, core, transport) {}
 
     static LinkRequest request(bool await_version = true) { return fake_request(await_version); }
 

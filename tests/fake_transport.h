@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,8 +41,10 @@ public:
     // Sends fail from the `n`th on (1: the next); 0: none fail.
     void fail_sends_from(std::size_t n) { send_fail_from = sent.size() + n; }
 
-    // How the next connect ends; with no_answer the clock moves on by the limit.
-    ConnectOutcome next_connect{ConnectOutcome::Result::made, false, {}, {127, 0, 0, 1}};
+    // How the next connect ends (none: made); with no_answer the clock moves
+    // on by the limit. A failed connect names 127.0.0.1 and `next_reason`.
+    LinkFault next_connect = LinkFault::none;
+    const char* next_reason = "Connection refused";
 
     // --- what the link did
     std::vector<ms> connect_limits;  // the limit of every connect
@@ -50,45 +53,43 @@ public:
     int closes = 0;                  // releases of a held connection
     bool holds = false;              // a connection is held
 
-    ConnectOutcome connect(const char*, std::uint16_t, ms limit) override {
+    LinkFault connect(const char*, std::uint16_t port, ms limit, LinkReport& report) override {
         release();
         connect_limits.push_back(limit);
-        if (next_connect.result == ConnectOutcome::Result::no_answer) clock.advance(limit);
-        holds = next_connect.result == ConnectOutcome::Result::made;
+        if (next_connect == LinkFault::no_answer) clock.advance(limit);
+        holds = next_connect == LinkFault::none;
+        const unsigned char loopback[4] = {127, 0, 0, 1};
+        std::memcpy(report.address, loopback, sizeof loopback);
+        report.port = port;
+        std::snprintf(report.reason, sizeof report.reason, "%s", next_reason);
         return next_connect;
     }
 
-    ReceiveOutcome receive(unsigned char* into, std::size_t room, ms limit) override {
+    Received receive(unsigned char* into, std::size_t room, ms limit) override {
         receive_limits.push_back(limit);
-        ReceiveOutcome out;
-        if (!holds) return out;
+        if (!holds) return {0, LinkFault::receive_failed};
         const ms until = clock.time() + limit;
         while (!ready() && clock.next_event() < until) clock.advance(clock.next_event() - clock.time());
         if (!ready()) {
             clock.pass_to(until);
-            out.result = ReceiveOutcome::Result::timed_out;
-            return out;
+            return {0, LinkFault::none};
         }
-        if (receive_fails) return out;
-        if (pending.empty()) {
-            out.result = ReceiveOutcome::Result::closed;
-            return out;
-        }
-        out.count = std::min(room, pending.size());
-        std::memcpy(into, pending.data(), out.count);
-        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(out.count));
-        out.result = ReceiveOutcome::Result::bytes;
-        return out;
+        if (receive_fails) return {0, LinkFault::receive_failed};
+        if (pending.empty()) return {0, LinkFault::closed};
+        const std::size_t count = std::min(room, pending.size());
+        std::memcpy(into, pending.data(), count);
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(count));
+        return {count, LinkFault::none};
     }
 
-    bool send(const unsigned char* bytes, std::size_t count) override {
-        if (!holds) return false;
+    LinkFault send(const unsigned char* bytes, std::size_t count) override {
+        if (!holds) return LinkFault::send_failed;
         if (send_fail_from != 0 && sent.size() + 1 >= send_fail_from) {
             ++failed_sends;
-            return false;
+            return LinkFault::send_failed;
         }
         sent.emplace_back(bytes, bytes + count);
-        return true;
+        return LinkFault::none;
     }
 
     void close() override { release(); }

@@ -1,8 +1,9 @@
-// CInSim, the program's link, built from its core and a transport: here
-// the transport is in memory (FakeTransport), so what the link sends and
-// closes, and what it reports, is read directly. The link's rules are
-// proven on the core (test_link_core), its time in test_link_time, the
-// socket in test_transport.
+// CInSim, the program's link, a driver that runs its core over a
+// transport: here the transport is in memory (FakeTransport), so what the
+// link sends and closes, and what it reports, is read directly; one test per
+// way through the driver. The link's rules are proven on the core
+// (test_link_core), its time in test_link_time, the socket in
+// test_transport.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -31,7 +32,7 @@ TEST_F(OpenLink, SendsTheIdentificationAndTakesTheVersionReply) {
                               "5E33546F76656B5E3744455600000000")));
     EXPECT_STREQ(ver.Version, "0.7F");
     EXPECT_EQ(ver.InSimVer, 9);
-    EXPECT_EQ(insim.report().fault, LinkReport::Fault::none);
+    EXPECT_EQ(insim.report().fault, LinkFault::none);
 }
 
 TEST_F(OpenLink, FirstPacketNotVersionGetsCloseRequestAndFails) {
@@ -41,14 +42,14 @@ TEST_F(OpenLink, FirstPacketNotVersionGetsCloseRequestAndFails) {
     ASSERT_EQ(transport.sent.size(), 2u);
     EXPECT_EQ(to_hex(transport.sent[1]), "04 03 00 02");
     EXPECT_FALSE(transport.holds) << "the connection is closed after the close request";
-    EXPECT_EQ(insim.report().fault, LinkReport::Fault::not_version) << "an answer, if not the awaited one, is no refusal";
+    EXPECT_EQ(insim.report().fault, LinkFault::not_version) << "an answer, if not the awaited one, is no refusal";
 }
 
 TEST_F(OpenLink, SimulatorClosingBeforeVersionIsARefusal) {
     transport.end_stream();
     IS_VER ver{};
     EXPECT_EQ(insim.open_link(request(), ver), -1);
-    EXPECT_EQ(insim.report().fault, LinkReport::Fault::refused);
+    EXPECT_EQ(insim.report().fault, LinkFault::identification_refused);
     EXPECT_FALSE(transport.holds);
 }
 
@@ -67,10 +68,10 @@ TEST_F(OpenLink, AnIdentificationThatCannotBeSentFailsSilently) {
     transport.fail_sends_from(1);
     IS_VER ver{};
     EXPECT_EQ(insim.open_link(request(), ver), -1);
-    EXPECT_EQ(insim.report().fault, LinkReport::Fault::send_failed);
+    EXPECT_EQ(insim.report().fault, LinkFault::send_failed);
     EXPECT_FALSE(transport.holds);
     std::ostringstream out, err;
-    print_link_lines(insim.report(), out, err);
+    print_link_lines(insim.report(), out, err, "line 5 of orvandel.tovek");
     EXPECT_EQ(out.str() + err.str(), "") << "no console line of the link's own";
 }
 
@@ -96,7 +97,7 @@ TEST_F(OpenLink, ASecondOpenDropsTheFirstConnectionAndStartsFromAnEmptyReader) {
 TEST(CInSimEnd, TheLinksEndReleasesTheConnection) {
     FakeLinkParts parts;
     {
-        CInSim insim(LINK_LIMITS, parts.clock, parts.transport);
+        CInSim insim(LINK_LIMITS, parts.clock, parts.core, parts.transport);
         parts.transport.deliver(sim_packets::ver("0.7F", 9));
         IS_VER ver{};
         ASSERT_EQ(insim.open_link(fake_request(), ver), 0);
@@ -108,11 +109,54 @@ TEST(CInSimEnd, TheLinksEndReleasesTheConnection) {
 
 TEST(CInSimState, NothingCurrentBeforeTheFirstPacket) {
     FakeLinkParts parts;
-    CInSim insim(LINK_LIMITS, parts.clock, parts.transport);
+    CInSim insim(LINK_LIMITS, parts.clock, parts.core, parts.transport);
     EXPECT_EQ(insim.packet_type(), 0);
     EXPECT_EQ(insim.packet_data(), nullptr);
     EXPECT_EQ(insim.current_packet().bytes, nullptr);
     EXPECT_EQ(insim.read_packet(), -1) << "no link to read from";
+    EXPECT_EQ(insim.report().fault, LinkFault::no_link);
+}
+
+// Whatever open_link and close_link left behind, a read fails cleanly.
+TEST_F(OpenLink, AReadAfterAFailedOpenOrAfterTheCloseFailsWithNoLink) {
+    transport.deliver(concat(sim_packets::ver("0.7F", 9), from_hex(MSO)));
+    IS_VER ver{};
+    ASSERT_EQ(insim.open_link(request(), ver), 0);
+    transport.next_connect = LinkFault::connect_refused;
+    EXPECT_EQ(insim.open_link(request(), ver), -1);
+    EXPECT_EQ(insim.read_packet(), -1) << "after a failed open, not the first link's chat line";
+    EXPECT_EQ(insim.report().fault, LinkFault::no_link);
+    EXPECT_EQ(insim.packet_data(), nullptr);
+
+    transport.next_connect = LinkFault::none;
+    transport.deliver_at(clock.time(), concat(sim_packets::ver("0.7G", 9), from_hex(MSO)));
+    ASSERT_EQ(insim.open_link(request(), ver), 0);
+    ASSERT_EQ(insim.close_link(), 0);
+    EXPECT_EQ(insim.read_packet(), -1) << "after the close, not the chat line that came before it";
+    EXPECT_EQ(insim.report().fault, LinkFault::no_link);
+}
+
+struct ConnectCase {
+    LinkFault fault;
+    const char* why;
+};
+
+TEST_F(OpenLink, EveryConnectFailureIsReportedAndNothingIsSent) {
+    const ConnectCase cases[] = {
+        {LinkFault::no_socket_library, "the socket library did not start"},
+        {LinkFault::no_socket, "no socket"},
+        {LinkFault::connect_refused, "refused"},
+        {LinkFault::connect_failed, "any other error"},
+        {LinkFault::no_answer, "no answer within the limit"},
+    };
+    for (const auto& c : cases) {
+        transport.next_connect = c.fault;
+        IS_VER ver{};
+        EXPECT_EQ(insim.open_link(request(), ver), -1) << c.why;
+        EXPECT_EQ(insim.report().fault, c.fault) << c.why;
+        EXPECT_EQ(insim.report().port, 29999) << c.why;
+        EXPECT_TRUE(transport.sent.empty()) << c.why;
+    }
 }
 
 class ReadPacket : public FakeLink {
@@ -134,21 +178,21 @@ TEST_F(ReadPacket, AKeepAliveWhoseAnswerCannotBeSentFailsTheReadAndIsNeverCurren
     ASSERT_EQ(insim.read_packet(), 0);
     transport.fail_sends_from(1);
     EXPECT_EQ(insim.read_packet(), -1);
-    EXPECT_EQ(insim.report().fault, LinkReport::Fault::send_failed);
-    EXPECT_EQ(insim.packet_type(), 11) << "the chat line handed out before stays current";
+    EXPECT_EQ(insim.report().fault, LinkFault::send_failed);
+    EXPECT_EQ(insim.packet_type(), 0) << "after a failed read no packet is current";
 }
 
 struct EndCase {
     const char* how;
     int result;
-    LinkReport::Fault fault;
+    LinkFault fault;
 };
 
 TEST_F(ReadPacket, EndsOfTheStream) {
     const EndCase cases[] = {
-        {"closed", -2, LinkReport::Fault::closed},
-        {"failed", -1, LinkReport::Fault::receive_failed},
-        {"size 0", -1, LinkReport::Fault::unframeable},
+        {"closed", -2, LinkFault::closed},
+        {"failed", -1, LinkFault::receive_failed},
+        {"size 0", -1, LinkFault::unframeable},
     };
     for (const auto& c : cases) {
         open();
@@ -159,9 +203,45 @@ TEST_F(ReadPacket, EndsOfTheStream) {
         if (std::string(c.how) == "size 0") transport.deliver(from_hex("00 0B"));
         EXPECT_EQ(insim.read_packet(), c.result) << c.how;
         EXPECT_EQ(insim.report().fault, c.fault) << c.how;
-        EXPECT_EQ(insim.packet_type(), 11) << c.how << ": the current packet stays the one handed out before";
+        EXPECT_EQ(insim.packet_type(), 0) << c.how << ": after a failed read no packet is current";
+        EXPECT_EQ(insim.current_packet().size, 0u) << c.how;
         EXPECT_TRUE(transport.holds) << c.how << ": a failed read closes nothing";
     }
+}
+
+// Car information, then half a chat line, then the end of the stream: the
+// packet type, its bytes and its view all say that nothing is current.
+TEST_F(ReadPacket, AfterAFailedReadThePacketTypeTheBytesAndTheViewAreEmpty) {
+    transport.deliver(from_hex("08 26 00 00 01 02 03 04 0C 0B 00 00 01 02"));
+    ASSERT_EQ(insim.read_packet(), 0);
+    EXPECT_EQ(insim.packet_type(), 38);
+    transport.end_stream();
+    EXPECT_EQ(insim.read_packet(), -2);
+    EXPECT_EQ(insim.packet_type(), 0);
+    EXPECT_EQ(insim.packet_data(), nullptr);
+    EXPECT_EQ(insim.current_packet().bytes, nullptr);
+    EXPECT_EQ(insim.current_packet().type(), 0);
+}
+
+// A simulator that counts Size in 4-byte units: the link reads and writes
+// every packet so once its reply said so.
+TEST_F(OpenLink, InFourByteUnitsOnceTheReplySaysSo) {
+    transport.deliver(from_hex("01 03 00 00 05 02 01 00 30 2E 37 46 00 00 00 00 00 00 00 00 00 00 0A 00"
+                               "03 0B 00 00 01 02 01 03 61 62 00 00"));
+    IS_VER ver{};
+    ASSERT_EQ(insim.open_link(request(), ver), 0);
+    EXPECT_STREQ(ver.Version, "0.7F");
+    EXPECT_EQ(ver.InSimVer, 10);
+    ASSERT_EQ(insim.read_packet(), 0);
+    EXPECT_EQ(insim.current_packet().size, 12u) << "Size 3 is 12 bytes";
+    EXPECT_EQ(insim.packet_type(), 11);
+    const IS_BFN bfn{sizeof(IS_BFN), TYPE_BFN, 1, 0, 255, 10, 0, 0};
+    ASSERT_EQ(insim.write_packet(&bfn), 0);
+    ASSERT_EQ(insim.close_link(), 0);
+    std::vector<std::string> sent;
+    for (const Bytes& b : transport.sent) sent.push_back(to_hex(Bytes(b.begin(), b.begin() + 4)));
+    EXPECT_EQ(sent, (std::vector<std::string>{"2c 01 01 00", "01 03 00 00", "02 2a 01 00", "01 03 00 02"}))
+        << "the IS_ISI in bytes, then the keep-alive's answer, a deletion and the close request in 4-byte units";
 }
 
 using WritePacket = ReadPacket;
@@ -220,44 +300,64 @@ struct LineCase {
     const char* why;
 };
 
-LinkReport report_of(LinkReport::Fault fault) {
+LinkReport report_of(LinkFault fault) {
     LinkReport r;
     r.fault = fault;
     return r;
 }
 
 TEST(LinkLines, EachReportPrintsItsLines) {
-    LinkReport unresolved = report_of(LinkReport::Fault::no_connection);
+    LinkReport unresolved = report_of(LinkFault::connect_failed);
     unresolved.unresolved = true;
+    const unsigned char broadcast[4] = {255, 255, 255, 255};
+    std::memcpy(unresolved.address, broadcast, 4);
+    unresolved.port = 29999;
+    std::snprintf(unresolved.reason, sizeof unresolved.reason, "Network is unreachable");
     std::snprintf(unresolved.host, sizeof unresolved.host, "no..such.invalid");
     std::snprintf(unresolved.why, sizeof unresolved.why, "Name or service not known");
-    LinkReport no_answer = report_of(LinkReport::Fault::no_answer);
+    LinkReport no_answer = report_of(LinkFault::no_answer);
     const unsigned char address[4] = {10, 0, 0, 7};
     std::memcpy(no_answer.address, address, 4);
     no_answer.port = 29999;
     no_answer.limit = std::chrono::seconds(10);
-    LinkReport silence = report_of(LinkReport::Fault::silence);
+    LinkReport refused = report_of(LinkFault::connect_refused);
+    std::memcpy(refused.address, address, 4);
+    refused.port = 29999;
+    std::snprintf(refused.reason, sizeof refused.reason, "Connection refused");
+    LinkReport failed = refused;
+    failed.fault = LinkFault::connect_failed;
+    std::snprintf(failed.reason, sizeof failed.reason, "Network is unreachable");
+    LinkReport silence = report_of(LinkFault::silence);
     silence.limit = std::chrono::seconds(70);
     const LineCase cases[] = {
-        {report_of(LinkReport::Fault::none), "", "", "", "nothing went wrong"},
-        {report_of(LinkReport::Fault::no_socket_library), "(CInSim)Critical: Cannot create socket\n", "", "",
+        {report_of(LinkFault::none), "", "", "", "nothing went wrong"},
+        {report_of(LinkFault::no_socket_library), "(CInSim)Critical: Cannot create socket\n", "", "",
          "the one line on standard output"},
-        {report_of(LinkReport::Fault::no_socket), "", "(CInSim)Critical: Cannot get socket handle\n", "", "no socket"},
-        {report_of(LinkReport::Fault::no_connection), "", "(CInSim)Critical: Cannot connect\n", "", "refused"},
+        {report_of(LinkFault::no_socket), "", "(CInSim)Critical: Cannot get socket handle\n", "", "no socket"},
+        {refused, "",
+         "(CInSim)Critical: Cannot connect\n"
+         "(CInSim)Connecting to 10.0.0.7 port 29999 failed: Connection refused. Nothing listens there: start InSim "
+         "on that port in the simulator (/insim 29999) and check that line 5 of orvandel.tovek names it.\n",
+         "", "refused: the address, the port, the reason and what to do"},
+        {failed, "",
+         "(CInSim)Critical: Cannot connect\n"
+         "(CInSim)Connecting to 10.0.0.7 port 29999 failed: Network is unreachable.\n",
+         "", "another failure: the address, the port and the reason"},
         {unresolved, "",
          "(CInSim)Cannot resolve host \"no..such.invalid\": Name or service not known\n"
-         "(CInSim)Critical: Cannot connect\n",
+         "(CInSim)Critical: Cannot connect\n"
+         "(CInSim)Connecting to 255.255.255.255 port 29999 failed: Network is unreachable.\n",
          "", "the lookup's line first"},
         {no_answer, "", "(CInSim)No answer from 10.0.0.7 port 29999 within 10 s\n(CInSim)Critical: Cannot connect\n",
          "No answer from 10.0.0.7 port 29999 within 10 s", "the connect limit names its cause"},
         {silence, "", "(CInSim)Nothing received from the simulator for 70 s\n",
          "Nothing received from the simulator for 70 s", "the silence limit names its cause"},
-        {report_of(LinkReport::Fault::refused), "", "", "", "the program names a refusal's causes, not the link"},
-        {report_of(LinkReport::Fault::closed), "", "", "", "the end of the stream has no line of the link's"},
+        {report_of(LinkFault::identification_refused), "", "", "", "the program names a refusal's causes, not the link"},
+        {report_of(LinkFault::closed), "", "", "", "the end of the stream has no line of the link's"},
     };
     for (const auto& c : cases) {
         std::ostringstream out, err;
-        print_link_lines(c.report, out, err);
+        print_link_lines(c.report, out, err, "line 5 of orvandel.tovek");
         EXPECT_EQ(out.str(), c.out) << c.why;
         EXPECT_EQ(err.str(), c.err) << c.why;
         char cause[128];

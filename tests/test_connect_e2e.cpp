@@ -14,6 +14,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
@@ -100,10 +101,21 @@ TEST(ConnectLimitE2E, RefusedConnectionStillFailsAtOnce) {
     const double took = seconds_since(started);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 255);
-    if (!behind_launcher()) {
-        EXPECT_LT(took, 1.0);
-    }
-    expect_last_err_lines(run, {"(CInSim)Critical: Cannot connect", CONNECT_FAILURE});
+    // Behind a launcher (the Windows program under Wine) starting takes
+    // seconds of its own, and a refusal that the wait for the connect did
+    // not see would take the whole 10 s.
+    EXPECT_LT(took, behind_launcher() ? 5.0 : 1.0);
+    const auto err = lines_of(run.err());
+    ASSERT_EQ(err.size(), 3u) << run.err();
+    EXPECT_EQ(err[0], "(CInSim)Critical: Cannot connect");
+    const std::string where = "(CInSim)Connecting to 127.0.0.1 port " + std::to_string(port) + " failed: ";
+    const std::string advice = ". Nothing listens there: start InSim on that port in the simulator (/insim " +
+                               std::to_string(port) + ") and check that line 5 of orvandel.tovek names it.";
+    EXPECT_EQ(err[1].compare(0, where.size(), where), 0) << err[1];
+    EXPECT_GE(err[1].size(), advice.size()) << err[1];
+    EXPECT_EQ(err[1].compare(err[1].size() - std::min(err[1].size(), advice.size()), advice.size(), advice), 0)
+        << "the refusal, whatever the system's words for it, says what to do: " << err[1];
+    EXPECT_EQ(err[2], CONNECT_FAILURE);
     EXPECT_EQ(run.err().find("No answer"), std::string::npos) << "a refusal is an answer";
 }
 

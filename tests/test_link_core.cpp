@@ -1,10 +1,13 @@
 // The link's rules in memory, on LinkCore: no socket, no clock, no console.
 // The identification's bytes, the handshake (version reply, refusal, a first
-// packet that is not the reply), framing, keep-alives and their answers,
-// silence counted from the last byte with the last look before it is
-// declared, and a second link that starts from nothing.
+// packet that is not the reply, and the unit Size counts in), framing in
+// bytes and in 4-byte units, keep-alives and their answers, every packet the
+// add-on sends rewritten in the unit, silence counted from the last byte up
+// to the deadline the core names, with the last look before it is declared,
+// and a second link that starts from nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -17,14 +20,16 @@
 namespace {
 
 using ms = std::chrono::milliseconds;
-using Event = LinkCore::Event;
+using Step = LinkCore::Step;
 using std::chrono::seconds;
 
 const Identification PROGRAM_ID{"^3Tovek^7DEV", "", '!', ISF_MCI, 1000, 0, true};
 
-std::string outgoing_hex(const LinkCore& core) {
-    return to_hex(Bytes(core.outgoing(), core.outgoing() + core.outgoing_size()));
-}
+const char* const VER_BYTES = "14 02 01 00 30 2E 37 46 00 00 00 00 00 00 00 00 09 00 00 00";
+// The same reply from a simulator that counts Size in 4-byte units.
+const char* const VER_FOURS = "05 02 01 00 30 2E 37 46 00 00 00 00 00 00 00 00 00 00 0A 00";
+
+std::string hex_of(const PacketView& p) { return to_hex(Bytes(p.bytes, p.bytes + p.size)); }
 
 // Feeds `hex` at `now`, as one receive.
 void feed(LinkCore& core, const std::string& hex, ms now = ms(0)) {
@@ -35,44 +40,63 @@ void feed(LinkCore& core, const std::string& hex, ms now = ms(0)) {
     core.received(bytes.size(), now);
 }
 
-// The events up to the first need_bytes (included) or end, answering
-// keep-alives as the link does: "keep-alive" words carry the answer's bytes.
-std::vector<std::string> events_of(LinkCore& core, ms now = ms(0)) {
+const char* fault_name(LinkFault f) {
+    switch (f) {
+    case LinkFault::closed: return "closed";
+    case LinkFault::identification_refused: return "refused";
+    case LinkFault::not_version: return "not version";
+    case LinkFault::silence: return "silent";
+    case LinkFault::unframeable: return "unframeable";
+    case LinkFault::no_link: return "no link";
+    case LinkFault::send_failed: return "send failed";
+    default: return "other";
+    }
+}
+
+// The steps up to the first receive (included) or end, sending what is
+// queued as a driver does: "send" words carry the bytes that go out.
+std::vector<std::string> steps_of(LinkCore& core, ms now = ms(0)) {
     std::vector<std::string> seen;
     for (int i = 0; i < 50; ++i) {
-        const Event e = core.next_event(now);
-        switch (e) {
-        case Event::packet:
-            seen.push_back("packet " + to_hex(Bytes(core.packet().bytes, core.packet().bytes + core.packet().size)));
+        switch (core.step(now)) {
+        case Step::packet:
+            seen.push_back(core.packet().bytes != nullptr ? "packet " + hex_of(core.packet()) : "packet (none)");
             continue;
-        case Event::linked:
+        case Step::linked:
             seen.push_back("linked");
             continue;
-        case Event::keep_alive:
-            seen.push_back("keep-alive, answer " + outgoing_hex(core));
-            core.sent();
+        case Step::send:
+            for (PacketView out = core.queued(); out.size > 0; out = core.queued()) {
+                seen.push_back("send " + hex_of(out));
+                core.sent();
+            }
             continue;
-        case Event::need_bytes:
-            seen.push_back("need bytes");
+        case Step::receive:
+            seen.push_back("receive");
             return seen;
-        case Event::closed:
-            seen.push_back("closed");
-            return seen;
-        case Event::refused:
-            seen.push_back("refused");
-            return seen;
-        case Event::not_version:
-            seen.push_back("not version");
-            return seen;
-        case Event::silent:
-            seen.push_back("silent");
-            return seen;
-        case Event::unframeable:
-            seen.push_back("unframeable");
+        case Step::ended:
+            seen.push_back(fault_name(core.fault()));
             return seen;
         }
     }
     ADD_FAILURE() << "the core never asked for bytes";
+    return seen;
+}
+
+// Feeds `pieces` one at a time whenever the core asks ("END": the stream
+// ends), and gives every step on the way.
+std::vector<std::string> run_stream(LinkCore& core, const std::vector<const char*>& pieces) {
+    std::vector<std::string> seen = steps_of(core);
+    for (const char* piece : pieces) {
+        if (seen.back() != "receive") break;
+        if (std::string(piece) == "END") {
+            core.end(LinkFault::closed);
+        } else {
+            feed(core, piece);
+        }
+        const auto steps = steps_of(core);
+        seen.insert(seen.end(), steps.begin(), steps.end());
+    }
     return seen;
 }
 
@@ -82,12 +106,12 @@ struct IsiCase {
     const char* why;
 };
 
-TEST(LinkCoreIdentification, TheIsiBytes) {
+TEST(LinkCoreIdentification, TheIsiIsQueuedFirstInBytes) {
     const IsiCase cases[] = {
         {PROGRAM_ID,
          "2C 01 01 00 0000 2000 00 21 E803 00000000000000000000000000000000 5E33546F76656B5E3744455600000000",
          "the program's own: ReqI 1, ISF_MCI, '!', 1000 ms; an empty password is 16 zero bytes, the 12-character "
-         "name has four zero bytes"},
+         "name has four zero bytes; Size 44 in bytes, the unit is not known yet"},
         {{"^3Tovek^7DEV", "0123456789abcdef", '!', ISF_MCI, 1000, 0, true},
          "2C 01 01 00 0000 2000 00 21 E803 30313233343536373839616263646566 5E33546F76656B5E3744455600000000",
          "a 16-character password fills Admin with no zero byte"},
@@ -104,192 +128,312 @@ TEST(LinkCoreIdentification, TheIsiBytes) {
     for (const auto& c : cases) {
         LinkCore core(LINK_LIMITS);
         core.start(c.id, ms(0));
-        EXPECT_EQ(outgoing_hex(core), to_hex(from_hex(c.wire))) << c.why;
+        ASSERT_EQ(core.step(ms(0)), Step::send) << c.why << ": the identification goes before anything";
+        EXPECT_EQ(hex_of(core.queued()), to_hex(from_hex(c.wire))) << c.why;
         core.sent();
-        EXPECT_EQ(core.outgoing_size(), 0u) << c.why;
+        EXPECT_EQ(core.queued().size, 0u) << c.why;
     }
 }
 
-struct HandshakeCase {
-    std::vector<const char*> pieces;  // fed one at a time whenever the core asks; "END" ends the stream
-    std::vector<std::string> events;  // in order
+struct StreamCase {
+    std::vector<const char*> pieces;  // one receive each; "END" ends the stream
+    std::vector<std::string> steps;   // in order
     const char* why;
 };
 
-TEST(LinkCoreHandshake, VersionReplyRefusalAndOtherFirstPackets) {
-    const HandshakeCase cases[] = {
-        {{"14 02 01 00 30 2E 37 46 00 00 00 00 00 00 00 00 09 00 00 00"}, {"need bytes", "linked", "need bytes"},
-         "the version reply makes the link"},
-        {{"04 03 07 00 14 02 01 00 30 2E 37 46 00 00 00 00 00 00 00 00 09 00 00 00"},
-         {"need bytes", "keep-alive, answer 04 03 00 00", "linked", "need bytes"},
+TEST(LinkCoreHandshake, VersionReplyItsUnitRefusalAndOtherFirstPackets) {
+    const std::string isi = "send 2c 01 01 00 00 00 20 00 00 21 e8 03 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                            "00 00 5e 33 54 6f 76 65 6b 5e 37 44 45 56 00 00 00 00";
+    const StreamCase cases[] = {
+        {{VER_BYTES}, {isi, "receive", "linked", "receive"}, "the version reply of Size 20 makes the link"},
+        {{"04 03 07 00", VER_BYTES}, {isi, "receive", "send 04 03 00 00", "receive", "linked", "receive"},
          "a keep-alive before the reply is answered and passed over"},
-        {{"0C 0B 00 00 01 02 01 03 61 62 00 00"}, {"need bytes", "not version"},
+        {{VER_FOURS}, {isi, "receive", "linked", "receive"}, "a reply of Size 5 is 20 bytes in 4-byte units"},
+        {{"05", "02 01 00 30 2E 37 46 00 00 00 00 00 00", "00 00 00 00 0A 00"},
+         {isi, "receive", "receive", "receive", "linked", "receive"},
+         "its first byte alone does not tell the unit yet; then it comes in pieces"},
+        {{"01 03 00 00", VER_FOURS}, {isi, "receive", "send 01 03 00 00", "receive", "linked", "receive"},
+         "a keep-alive of Size 1 before the reply counts in 4-byte units: answered with Size 1"},
+        {{"0C 0B 00 00 01 02 01 03 61 62 00 00"}, {isi, "receive", "not version"},
          "any other first packet ends the handshake"},
-        {{"END"}, {"need bytes", "refused"}, "the simulator ending the stream before its reply refused us"},
-        {{"14 02 01", "END"}, {"need bytes", "need bytes", "refused"}, "also in the middle of the reply"},
+        {{"08 02 01 00 30 2E 37 46"}, {isi, "receive", "not version"}, "a reply of Size 8 is refused"},
+        {{"01 03 00 00", "02 02 01 00 30 2E 37 46"}, {isi, "receive", "send 01 03 00 00", "receive", "not version"},
+         "and so is one of Size 2 in 4-byte units (8 bytes)"},
+        {{"END"}, {isi, "receive", "refused"}, "the simulator ending the stream before its reply refused us"},
+        {{"14 02 01", "END"}, {isi, "receive", "receive", "refused"}, "also in the middle of the reply"},
     };
     for (const auto& c : cases) {
         LinkCore core(LINK_LIMITS);
         core.start(PROGRAM_ID, ms(0));
-        core.sent();
-        std::vector<std::string> seen;
-        std::size_t fed = 0;
-        for (int round = 0; round < 10; ++round) {
-            const auto events = events_of(core);
-            seen.insert(seen.end(), events.begin(), events.end());
-            if (events.back() != "need bytes" || fed == c.pieces.size()) break;
-            const std::string piece = c.pieces[fed++];
-            if (piece == "END") {
-                core.stream_ended();
-            } else {
-                feed(core, piece);
-            }
-        }
-        EXPECT_EQ(seen, c.events) << c.why;
+        EXPECT_EQ(run_stream(core, c.pieces), c.steps) << c.why;
     }
 }
 
-TEST(LinkCoreHandshake, VersionReplyIsReadNoFurtherThanItsSize) {
-    LinkCore core(LINK_LIMITS);
-    core.start(PROGRAM_ID, ms(0));
-    // A reply of 8 bytes, "0.7F" and nothing more, with a chat line right
-    // behind it: the chat line's bytes are not the reply's.
-    feed(core, "08 02 01 00 30 2E 37 46 0C 0B 00 00 01 02 01 03 61 62 63 64");
-    ASSERT_EQ(core.next_event(ms(0)), Event::linked);
+std::string version_hex(const LinkCore& core) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(&core.version());
-    EXPECT_EQ(to_hex(Bytes(bytes, bytes + sizeof(IS_VER))), "08 02 01 00 30 2e 37 46 00 00 00 00 00 00 00 00 00 00 00 00");
-    ASSERT_EQ(core.next_event(ms(0)), Event::packet) << "the chat line behind it is the first packet";
-    EXPECT_EQ(core.packet_type(), TYPE_MSO);
+    return to_hex(Bytes(bytes, bytes + sizeof(IS_VER)));
 }
 
-// A linked core: identified at `now` without awaiting a reply, nothing to send.
+// The version record is the reply of this link, or nothing: a second link
+// forgets the first one's, and a reply of the wrong Size leaves it empty.
+TEST(LinkCoreHandshake, TheVersionRecordHoldsThisLinksReplyOrNothing) {
+    LinkCore core(LINK_LIMITS);
+    core.start(PROGRAM_ID, ms(0));
+    core.sent();
+    feed(core, VER_BYTES);
+    ASSERT_EQ(core.step(ms(0)), Step::linked);
+    EXPECT_EQ(version_hex(core), "14 02 01 00 30 2e 37 46 00 00 00 00 00 00 00 00 09 00 00 00");
+
+    core.start(PROGRAM_ID, seconds(1));
+    EXPECT_EQ(version_hex(core), "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00")
+        << "nothing of the first link's reply";
+    core.sent();
+    // A reply of 8 bytes, "0.7G" and nothing more, with a chat line behind it.
+    feed(core, "08 02 01 00 30 2E 37 47 0C 0B 00 00 01 02 01 03 61 62 63 64", seconds(1));
+    ASSERT_EQ(core.step(seconds(1)), Step::ended);
+    EXPECT_EQ(core.fault(), LinkFault::not_version);
+    EXPECT_EQ(version_hex(core), "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00")
+        << "a short reply is refused and copied nowhere";
+
+    core.start(PROGRAM_ID, seconds(2));
+    core.sent();
+    feed(core, VER_FOURS, seconds(2));
+    ASSERT_EQ(core.step(seconds(2)), Step::linked);
+    EXPECT_EQ(version_hex(core), "05 02 01 00 30 2e 37 46 00 00 00 00 00 00 00 00 00 00 0a 00")
+        << "a reply in 4-byte units is copied as it came";
+    EXPECT_EQ(core.packet().size, 20u) << "and is the current packet, 20 bytes";
+}
+
+// A linked core: identified without awaiting a reply, nothing queued, in
+// bytes, or in 4-byte units as a simulator that said so in its reply.
 struct LinkedCore {
-    explicit LinkedCore(ms now = ms(0)) {
+    explicit LinkedCore(bool in_fours = false) {
         Identification id = PROGRAM_ID;
-        id.await_version = false;
-        core.start(id, now);
+        id.await_version = in_fours;
+        core.start(id, ms(0));
         core.sent();
+        if (in_fours) {
+            feed(core, VER_FOURS);
+            EXPECT_EQ(core.step(ms(0)), Step::linked);
+        }
     }
     LinkCore core{LINK_LIMITS};
 };
 
-struct FramingCase {
-    std::vector<const char*> pieces;  // one receive each
-    std::vector<std::string> events;
-    const char* why;
-};
-
-TEST(LinkCoreFraming, PacketsKeepAlivesAndEnds) {
-    const FramingCase cases[] = {
+TEST(LinkCoreFraming, PacketsKeepAlivesAndEndsInBytes) {
+    const StreamCase cases[] = {
         {{"0C 0B 00 00 01 02 01 03 61 62 00 00 04 12 00 03"},
-         {"need bytes", "packet 0c 0b 00 00 01 02 01 03 61 62 00 00", "packet 04 12 00 03", "need bytes"},
+         {"receive", "packet 0c 0b 00 00 01 02 01 03 61 62 00 00", "packet 04 12 00 03", "receive"},
          "two packets in one receive come out one by one, the second without asking for bytes"},
         {{"08", "0B", "00 00 61 62", "00", "00"},
-         {"need bytes", "need bytes", "need bytes", "need bytes", "need bytes", "packet 08 0b 00 00 61 62 00 00",
-          "need bytes"},
+         {"receive", "receive", "receive", "receive", "receive", "packet 08 0b 00 00 61 62 00 00", "receive"},
          "a packet in pieces comes out once all its Size bytes are there"},
         {{"04 03 00 00 04 03 07 00 04 03 00 02"},
-         {"need bytes", "keep-alive, answer 04 03 00 00", "keep-alive, answer 04 03 00 00", "packet 04 03 00 02",
-          "need bytes"},
+         {"receive", "send 04 03 00 00", "send 04 03 00 00", "packet 04 03 00 02", "receive"},
          "keep-alives are answered whatever their ReqI and never handed out; a tiny of SubT 2 is a packet"},
-        {{"00 0B"}, {"need bytes", "unframeable"}, "a Size of 0 cannot be cut"},
-        {{"04 12 00 03 00"}, {"need bytes", "packet 04 12 00 03", "unframeable"}, "nor behind a good packet"},
+        {{"04 03 00", "00"}, {"receive", "receive", "send 04 03 00 00", "receive"},
+         "a keep-alive is answered only once it is whole"},
+        {{"06 03 00 00 AA BB 03 03 00"}, {"receive", "send 04 03 00 00", "packet 03 03 00", "receive"},
+         "a keep-alive longer than 4 bytes is one too; 3 bytes are too short to be one"},
+        {{"02 12 0B 09"}, {"receive", "packet 02 12", "receive"}, "a packet shorter than the header keeps its type"},
+        {{"01 0C 0B 09 05"}, {"receive", "packet (none)", "receive"},
+         "one byte: type 0, so no packet is current; the 0C after it is not its type"},
+        {{"00 0B"}, {"receive", "unframeable"}, "a Size of 0 cannot be cut"},
+        {{"04 12 00 03 00"}, {"receive", "packet 04 12 00 03", "unframeable"}, "nor behind a good packet"},
+        {{"04 12 00 03", "END"}, {"receive", "packet 04 12 00 03", "receive", "closed"}, "the end of the stream"},
     };
     for (const auto& c : cases) {
         LinkedCore linked;
-        LinkCore& core = linked.core;
-        std::vector<std::string> seen = events_of(core);
-        for (const char* piece : c.pieces) {
-            feed(core, piece);
-            const auto events = events_of(core);
-            seen.insert(seen.end(), events.begin(), events.end());
-            if (events.back() != "need bytes") break;
-        }
-        EXPECT_EQ(seen, c.events) << c.why;
+        EXPECT_EQ(run_stream(linked.core, c.pieces), c.steps) << c.why;
     }
 }
 
-TEST(LinkCoreFraming, AKeepAliveNeverBecomesTheCurrentPacket) {
-    LinkedCore linked;
-    LinkCore& core = linked.core;
-    feed(core, "0C 0B 00 00 01 02 01 03 61 62 00 00 04 03 00 00");
-    ASSERT_EQ(core.next_event(ms(0)), Event::packet);
-    ASSERT_EQ(core.next_event(ms(0)), Event::keep_alive);
-    // The answer may never go out (a broken link): the chat line stays current.
-    EXPECT_EQ(core.packet_type(), TYPE_MSO);
-    EXPECT_EQ(core.packet().size, 12u);
-}
-
-TEST(LinkCoreEnds, TheStreamsEndAndAnEndedLinkStaysEnded) {
-    LinkedCore linked;
-    LinkCore& core = linked.core;
-    feed(core, "04 12 00 03");
-    core.stream_ended();
-    EXPECT_EQ(events_of(core), (std::vector<std::string>{"packet 04 12 00 03", "closed"}))
-        << "what came before the end is handed out first";
-    EXPECT_EQ(core.next_event(ms(0)), Event::closed);
-    EXPECT_EQ(core.packet_type(), 0x12) << "the packet handed out before stays current";
-}
-
-TEST(LinkCoreSilence, WaitsOf5sThenWhatIsLeftThenALastLook) {
-    LinkedCore linked;
-    LinkCore& core = linked.core;
-    std::vector<ms> offered;
-    ms now{0};
-    for (int i = 0; i < 20; ++i) {
-        const Event e = core.next_event(now);
-        if (e != Event::need_bytes) {
-            EXPECT_EQ(e, Event::silent);
-            break;
-        }
-        offered.push_back(core.wait_limit());
-        now += core.wait_limit();
-        core.nothing_received();
+TEST(LinkCoreFraming, PacketsKeepAlivesAndEndsInFourByteUnits) {
+    const StreamCase cases[] = {
+        {{"03 0B 00 00 01 02 01 03 61 62 00 00 01 12 00 03"},
+         {"receive", "packet 03 0b 00 00 01 02 01 03 61 62 00 00", "packet 01 12 00 03", "receive"},
+         "Size 3 is 12 bytes, Size 1 is 4"},
+        {{"03", "0B 00 00 01", "02 01 03 61 62", "00", "00 02 12"},
+         {"receive", "receive", "receive", "receive", "receive", "packet 03 0b 00 00 01 02 01 03 61 62 00 00",
+          "receive"},
+         "fed in pieces, the packet comes out once its 12 bytes are there"},
+        {{"01 03 00 00 01 03 07 00 01 03 00 02"},
+         {"receive", "send 01 03 00 00", "send 01 03 00 00", "packet 01 03 00 02", "receive"},
+         "keep-alives are answered with Size 1 too"},
+        {{"00 0B 00 00"}, {"receive", "unframeable"}, "a Size of 0 cannot be cut in 4-byte units either"},
+        {{"01 12 00 03 00"}, {"receive", "packet 01 12 00 03", "unframeable"}, "nor behind a good packet"},
+    };
+    for (const auto& c : cases) {
+        LinkedCore linked(true);
+        EXPECT_EQ(run_stream(linked.core, c.pieces), c.steps) << c.why;
     }
-    std::vector<ms> want(14, ms(5000));
-    want.push_back(ms(0));
-    EXPECT_EQ(offered, want) << "fourteen waits of 5 s, then one look with nothing left";
-    EXPECT_EQ(now, seconds(70));
+}
+
+TEST(LinkCoreFraming, TheLargestPacketsOfFourByteUnitsFitWhateverThePieces) {
+    LinkedCore linked(true);
+    LinkCore& core = linked.core;
+    // Three packets of Size 255 (1020 bytes), type 38, fed in pieces of up
+    // to 700 bytes, as much as the room offered takes.
+    Bytes stream;
+    for (int i = 0; i < 3; ++i) {
+        Bytes p(1020, static_cast<unsigned char>(i + 1));
+        p[0] = 0xFF;
+        p[1] = 38;
+        stream.insert(stream.end(), p.begin(), p.end());
+    }
+    std::size_t fed = 0;
+    int handed_out = 0;
+    for (int i = 0; i < 50 && handed_out < 3; ++i) {
+        const Step step = core.step(ms(0));
+        if (step == Step::packet) {
+            EXPECT_EQ(core.packet().size, 1020u);
+            EXPECT_EQ(core.packet().bytes[1019], handed_out + 1) << "packet " << handed_out + 1;
+            ++handed_out;
+            continue;
+        }
+        ASSERT_EQ(step, Step::receive);
+        const PacketReader::Space space = core.space();
+        ASSERT_GT(space.size, 0u) << "room for more while a packet is incomplete";
+        const std::size_t n = std::min<std::size_t>({700, stream.size() - fed, space.size});
+        std::memcpy(space.at, stream.data() + fed, n);
+        core.received(n, ms(0));
+        fed += n;
+    }
+    EXPECT_EQ(handed_out, 3);
+}
+
+struct SendCase {
+    const char* record;  // as the add-on builds it, Size in bytes
+    const char* wire;    // what goes out in 4-byte units
+    const char* why;
+};
+
+TEST(LinkCoreSending, EveryPacketTheAddOnSendsGoesOutInFourByteUnits) {
+    const SendCase cases[] = {
+        {"2C 01 01 00 0000 2000 00 21 E803 00000000000000000000000000000000 5E33546F76656B5E3744455600000000",
+         "0B 01 01 00 0000 2000 00 21 E803 00000000000000000000000000000000 5E33546F76656B5E3744455600000000",
+         "IS_ISI: 44 bytes are Size 11"},
+        {"04 03 00 02", "01 03 00 02", "IS_TINY (the close request): 4 bytes are Size 1"},
+        // "/msg hi" and 57 zero bytes of Msg.
+        {"44 0D 00 00 2F 6D 73 67 20 68 69 00 00000000000000000000000000000000 00000000000000000000000000000000"
+         " 00000000000000000000000000000000 0000000000000000",
+         "11 0D 00 00 2F 6D 73 67 20 68 69 00 00000000000000000000000000000000 00000000000000000000000000000000"
+         " 00000000000000000000000000000000 0000000000000000",
+         "IS_MST: 68 bytes are Size 17"},
+        {"08 2A 01 00 FF 0A 00 00", "02 2A 01 00 FF 0A 00 00", "IS_BFN: 8 bytes are Size 2"},
+        {"10 2D 01 FF 0A 00 10 00 96 82 32 05 61 62 63 00", "04 2D 01 FF 0A 00 10 00 96 82 32 05 61 62 63 00",
+         "IS_BTN, 12 bytes and a 3-character text in 4: Size 4"},
+        {"10 0E 00 00 FF 00 00 00 2F 68 69 00 00 00 00 00", "04 0E 00 00 FF 00 00 00 2F 68 69 00 00 00 00 00",
+         "IS_MTC (type 14), 8 bytes and a text in 8: Size 4"},
+        {"08 3C 00 00 04 00 00 00", "02 3C 00 00 04 00 00 00", "IS_OCO: 8 bytes are Size 2"},
+    };
+    for (const auto& c : cases) {
+        LinkedCore linked(true);
+        const Bytes record = from_hex(c.record);
+        ASSERT_TRUE(linked.core.queue(record.data(), record.size())) << c.why;
+        EXPECT_EQ(hex_of(linked.core.queued()), to_hex(from_hex(c.wire))) << c.why;
+        EXPECT_EQ(to_hex(record), to_hex(from_hex(c.record))) << c.why << ": the add-on's record is not changed";
+    }
+    LinkedCore in_bytes;
+    const Bytes mst = from_hex("08 2A 01 00 FF 0A 00 00");
+    ASSERT_TRUE(in_bytes.core.queue(mst.data(), mst.size()));
+    EXPECT_EQ(hex_of(in_bytes.core.queued()), "08 2a 01 00 ff 0a 00 00") << "in bytes, byte for byte";
+}
+
+TEST(LinkCoreSending, TheQueueSendsInOrderAndRefusesWhatItCannotSend) {
+    LinkedCore linked(true);
+    LinkCore& core = linked.core;
+    const Bytes six = from_hex("06 03 00 00 00 00");
+    EXPECT_FALSE(core.queue(six.data(), six.size())) << "6 bytes are no whole number of 4-byte units";
+    EXPECT_FALSE(core.queue(six.data(), 0)) << "nothing to send";
+    EXPECT_EQ(core.queued().size, 0u);
+    const Bytes bfn = from_hex("08 2A 01 00 FF 0A 00 00");
+    int queued = 0;
+    while (core.queue(bfn.data(), bfn.size()) && queued < 100) ++queued;
+    EXPECT_GT(queued, 1) << "more than one packet waits";
+    EXPECT_LT(queued, 100) << "a fixed queue is full at some point";
+    EXPECT_TRUE(core.queue_close() == false) << "a full queue takes no close request";
+    for (int i = 0; i < queued; ++i) {
+        EXPECT_EQ(hex_of(core.queued()), "02 2a 01 00 ff 0a 00 00") << i;
+        core.sent();
+    }
+    EXPECT_EQ(core.queued().size, 0u);
+    ASSERT_TRUE(core.queue_close()) << "room again once sent";
+    EXPECT_EQ(hex_of(core.queued()), "01 03 00 02") << "the close request, Size 1";
+}
+
+TEST(LinkCoreEnds, AnEndedLinkStaysEndedWithNoPacketCurrent) {
+    LinkedCore linked;
+    LinkCore& core = linked.core;
+    feed(core, "04 12 00 03 0C 0B 00");
+    ASSERT_EQ(core.step(ms(0)), Step::packet);
+    EXPECT_EQ(core.packet().type(), 0x12);
+    core.end(LinkFault::receive_failed);
+    EXPECT_EQ(core.step(ms(0)), Step::ended);
+    EXPECT_EQ(core.fault(), LinkFault::receive_failed);
+    EXPECT_EQ(core.packet().bytes, nullptr) << "after a failure no packet is current";
+    core.end(LinkFault::silence);
+    EXPECT_EQ(core.step(ms(0)), Step::ended);
+    EXPECT_EQ(core.fault(), LinkFault::receive_failed) << "the first end is the one that counts";
+}
+
+// The driver waits until deadline() and tells the core when it came with
+// nothing; the core declares silence only after a wait that began at or
+// after its deadline found nothing.
+TEST(LinkCoreSilence, TheDeadlineIs70sAfterTheLastByteAndALastLookComesFirst) {
+    LinkedCore linked;
+    LinkCore& core = linked.core;
+    EXPECT_EQ(core.deadline(), seconds(70));
+    ASSERT_EQ(core.step(seconds(65)), Step::receive);
+    core.handle_timeout(seconds(70));  // the wait begun at 65 s ran into the deadline
+    ASSERT_EQ(core.step(seconds(70)), Step::receive) << "no silence without a last look";
+    core.handle_timeout(seconds(70));  // the look begun at 70 s found nothing
+    EXPECT_EQ(core.step(seconds(70)), Step::ended);
+    EXPECT_EQ(core.fault(), LinkFault::silence);
 }
 
 TEST(LinkCoreSilence, CountedFromTheLastByteAndNeverDeclaredWithoutALastLook) {
     LinkedCore linked;
     LinkCore& core = linked.core;
-    ASSERT_EQ(core.next_event(seconds(3)), Event::need_bytes);
-    EXPECT_EQ(core.wait_limit(), seconds(5));
+    ASSERT_EQ(core.step(seconds(3)), Step::receive);
     feed(core, "08", seconds(40));  // one byte of a packet that never becomes whole
-    ASSERT_EQ(core.next_event(seconds(107)), Event::need_bytes);
-    EXPECT_EQ(core.wait_limit(), seconds(3)) << "70 s from the byte at 40 s: 3 s are left at 107 s";
-    ASSERT_EQ(core.next_event(seconds(200)), Event::need_bytes) << "long past the limit, the socket is looked at first";
-    EXPECT_EQ(core.wait_limit(), ms(0));
+    EXPECT_EQ(core.deadline(), seconds(110)) << "70 s from the byte at 40 s";
+    ASSERT_EQ(core.step(seconds(107)), Step::receive);
+    core.handle_timeout(seconds(105));
+    core.handle_timeout(seconds(109));
+    ASSERT_EQ(core.step(seconds(109)), Step::receive) << "told before the deadline: nothing happens";
+    ASSERT_EQ(core.step(seconds(200)), Step::receive) << "long past the deadline, the socket is looked at first";
     feed(core, "0B 00 00 61 62 00 00", seconds(200));
-    EXPECT_EQ(core.next_event(seconds(200)), Event::packet) << "bytes found by the last look count";
-    ASSERT_EQ(core.next_event(seconds(269)), Event::need_bytes);
-    EXPECT_EQ(core.wait_limit(), seconds(1)) << "and start the silence again";
-    core.nothing_received();
-    ASSERT_EQ(core.next_event(seconds(270)), Event::need_bytes)
-        << "a wait that had time left ended empty: no silence yet";
-    EXPECT_EQ(core.wait_limit(), ms(0));
-    core.nothing_received();
-    EXPECT_EQ(core.next_event(seconds(270)), Event::silent);
+    EXPECT_EQ(core.step(seconds(200)), Step::packet) << "bytes found by the last look count";
+    EXPECT_EQ(core.deadline(), seconds(270)) << "and start the silence again";
+    ASSERT_EQ(core.step(seconds(269)), Step::receive);
+    core.handle_timeout(seconds(270));
+    ASSERT_EQ(core.step(seconds(270)), Step::receive) << "a wait begun before the deadline: no silence yet";
+    core.handle_timeout(seconds(270));
+    EXPECT_EQ(core.step(seconds(270)), Step::ended);
+    EXPECT_EQ(core.fault(), LinkFault::silence);
 }
 
 TEST(LinkCoreStart, ASecondLinkStartsFromNothing) {
-    LinkedCore linked;
+    LinkedCore linked(true);
     LinkCore& core = linked.core;
-    feed(core, "0C 0B 00 00 01 02 01 03 61 62 00 00 08 0B 00");  // a packet and part of another
-    ASSERT_EQ(core.next_event(ms(0)), Event::packet);
-    core.stream_ended();
-    ASSERT_EQ(core.next_event(ms(0)), Event::closed);
+    feed(core, "03 0B 00 00 01 02 01 03 61 62 00 00 02 0B 00");  // a packet and part of another
+    ASSERT_EQ(core.step(ms(0)), Step::packet);
+    const Bytes bfn = from_hex("08 2A 01 00 FF 0A 00 00");
+    ASSERT_TRUE(core.queue(bfn.data(), bfn.size()));  // never sent
+    core.end(LinkFault::closed);
 
     core.start(PROGRAM_ID, seconds(100));
-    EXPECT_EQ(core.outgoing_size(), sizeof(IS_ISI)) << "a new identification to send";
+    ASSERT_EQ(core.step(seconds(100)), Step::send);
+    EXPECT_EQ(core.queued().size, sizeof(IS_ISI)) << "the new identification, and nothing of the old queue";
+    EXPECT_EQ(core.queued().bytes[0], 44) << "in bytes: the new simulator has not said its unit";
     core.sent();
-    EXPECT_EQ(core.packet_type(), 0) << "no packet of the old link is current";
-    ASSERT_EQ(core.next_event(seconds(100)), Event::need_bytes) << "the old link's end is forgotten";
-    EXPECT_EQ(core.wait_limit(), seconds(5));
-    feed(core, "14 02 01 00 30 2E 37 46 00 00 00 00 00 00 00 00 09 00 00 00", seconds(100));
-    EXPECT_EQ(core.next_event(seconds(100)), Event::linked) << "the old link's part of a packet is gone";
+    EXPECT_EQ(core.queued().size, 0u);
+    EXPECT_EQ(core.packet().bytes, nullptr) << "no packet of the old link is current";
+    ASSERT_EQ(core.step(seconds(100)), Step::receive) << "the old link's end is forgotten";
+    EXPECT_EQ(core.deadline(), seconds(170));
+    feed(core, VER_BYTES, seconds(100));
+    EXPECT_EQ(core.step(seconds(100)), Step::linked) << "the old link's part of a packet is gone";
 }
 
 }  // namespace

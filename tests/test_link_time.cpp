@@ -40,7 +40,7 @@ std::vector<ms> waits_of_a_silence() {
 std::string err_lines(const CInSim& insim) {
     std::ostringstream out;
     std::ostringstream err;
-    print_link_lines(insim.report(), out, err);
+    print_link_lines(insim.report(), out, err, "line 5 of orvandel.tovek");
     return err.str();
 }
 
@@ -53,7 +53,7 @@ TEST_F(LinkTime, SilenceEndsTheLinkAfter70sInWaitsOf5sAndALastLook) {
     EXPECT_EQ(insim.read_packet(), -1);
     EXPECT_EQ(clock.time(), seconds(70));
     EXPECT_EQ(transport.receive_limits, waits_of_a_silence());
-    EXPECT_EQ(insim.report().fault, LinkReport::Fault::silence);
+    EXPECT_EQ(insim.report().fault, LinkFault::silence);
     EXPECT_EQ(err_lines(insim), SILENCE_LINE);
     EXPECT_TRUE(transport.sent.empty()) << "nothing is sent on the way out, not even a close request";
     EXPECT_TRUE(transport.holds) << "the link is not closed on that way out";
@@ -90,7 +90,7 @@ TEST_F(LinkTime, TheSocketIsLookedAtOnceMoreBeforeSilenceIsDeclared) {
     EXPECT_EQ(insim.packet_type(), 11);
     EXPECT_EQ(clock.time(), seconds(70));
     EXPECT_EQ(transport.receive_limits, waits_of_a_silence());
-    EXPECT_EQ(insim.report().fault, LinkReport::Fault::none);
+    EXPECT_EQ(insim.report().fault, LinkFault::none);
 }
 
 // Bytes that come within a wait end it at once: the link does not sleep
@@ -116,7 +116,7 @@ TEST_F(LinkTimeHandshake, AVersionReplyThatNeverComesIsWaitedFor70sThenTheLinkIs
 }
 
 TEST_F(LinkTimeHandshake, AConnectionNeverAnsweredIsGivenUpAfterTheConnectLimit) {
-    transport.next_connect.result = ConnectOutcome::Result::no_answer;
+    transport.next_connect = LinkFault::no_answer;
     IS_VER ver{};
     EXPECT_EQ(insim.open_link(request(), ver), -1);
     EXPECT_EQ(transport.connect_limits, std::vector<ms>{seconds(10)});
@@ -124,6 +124,19 @@ TEST_F(LinkTimeHandshake, AConnectionNeverAnsweredIsGivenUpAfterTheConnectLimit)
     EXPECT_EQ(err_lines(insim), "(CInSim)No answer from 127.0.0.1 port 29999 within 10 s\n"
                                 "(CInSim)Critical: Cannot connect\n");
     EXPECT_TRUE(transport.sent.empty());
+}
+
+// No wait goes past the deadline the core names, 70 s after the last byte:
+// the waits end on it, then the last look.
+TEST_F(LinkTime, NoWaitGoesPastTheDeadline) {
+    transport.deliver_at(seconds(3), "0C 0B 00 00 00 00 01 01 5E 31 61 00");
+    ASSERT_EQ(insim.read_packet(), 0);
+    transport.receive_limits.clear();
+    EXPECT_EQ(insim.read_packet(), -1);
+    std::vector<ms> waits(14, ms(5000));
+    waits.push_back(ms(0));
+    EXPECT_EQ(transport.receive_limits, waits) << "73 s is the deadline: 14 waits of 5 s end on it, then a look";
+    EXPECT_EQ(clock.time(), seconds(73));
 }
 
 // The whole program on the fake clock: settings, link, greeting, loop, and
@@ -164,6 +177,28 @@ protected:
     std::string err;
     ms last_byte{0};
 };
+
+// The socket library that does not start: the one line of the link on
+// standard output, and no line of its own on standard error.
+TEST_F(ProgramTime, ASocketLibraryThatCannotStartSaysSoOnStandardOutput) {
+    transport.next_connect = LinkFault::no_socket_library;
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(out, "(CInSim)Critical: Cannot create socket\n");
+    EXPECT_EQ(err, "*Failed to connect to Live For Speed\n");
+    EXPECT_TRUE(transport.sent.empty());
+}
+
+// A refused connect names the address, the port, the reason and what to do.
+TEST_F(ProgramTime, ARefusedConnectNamesWhereAndWhyAndWhatToDo) {
+    transport.next_connect = LinkFault::connect_refused;
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "(CInSim)Critical: Cannot connect\n"
+                   "(CInSim)Connecting to 127.0.0.1 port 29999 failed: Connection refused. Nothing listens there: "
+                   "start InSim on that port in the simulator (/insim 29999) and check that line 5 of "
+                   "orvandel.tovek names it.\n"
+                   "*Failed to connect to Live For Speed\n");
+}
 
 TEST_F(ProgramTime, ASilentSimulatorEndsTheProgramAfter70sAndTheServiceIsToldWhy) {
     EXPECT_EQ(run(), -1);

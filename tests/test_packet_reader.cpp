@@ -1,5 +1,6 @@
 // The packet reader alone, with no socket: bytes fed in pieces as a stream
-// brings them, packets handed out by their Size, keep-alives told apart.
+// brings them, packets handed out by their Size, in bytes or in 4-byte units.
+// Keep-alives are the core's to tell apart (test_link_core).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,23 +24,19 @@ void feed(PacketReader& reader, const Bytes& bytes) {
 }
 
 // What the reader hands out for a stream fed in `pieces`, one word per call
-// of next(): the packet's bytes in hex, "keep-alive <hex>", "incomplete" or
-// "unframeable". A piece is fed whenever the reader asks for bytes.
-std::vector<std::string> frames_of(const std::vector<const char*>& pieces) {
+// of next(): the packet's bytes in hex, "incomplete" or "unframeable". A
+// piece is fed whenever the reader asks for bytes.
+std::vector<std::string> frames_of(const std::vector<const char*>& pieces, bool in_fours = false) {
     PacketReader reader;
+    if (in_fours) reader.count_in_fours();
     std::vector<std::string> seen;
     std::size_t fed = 0;
     for (int calls = 0; calls < 100; ++calls) {
-        const Frame frame = reader.next();
-        const unsigned char* data = reader.packet_data();
-        const Bytes bytes = data != nullptr ? Bytes(data, data + reader.packet_size()) : Bytes{};
+        PacketView packet;
+        const Frame frame = reader.next(packet);
         switch (frame) {
         case Frame::packet:
-            seen.push_back(data != nullptr ? to_hex(bytes) : "no data, Size " + std::to_string(reader.packet_size()));
-            break;
-        case Frame::keep_alive:
-            seen.push_back("keep-alive " +
-                           to_hex(Bytes(reader.keep_alive_data(), reader.keep_alive_data() + reader.keep_alive_size())));
+            seen.push_back(to_hex(Bytes(packet.bytes, packet.bytes + packet.size)));
             break;
         case Frame::unframeable:
             seen.push_back("unframeable");
@@ -82,42 +79,32 @@ TEST(PacketReader, CutsTheStreamByTheSizeByte) {
     for (const auto& c : cases) EXPECT_EQ(frames_of(c.pieces), c.frames) << c.why;
 }
 
-TEST(PacketReader, ToldApartKeepAlives) {
+TEST(PacketReader, CutsTheStreamByTheSizeByteInFourByteUnits) {
     const StreamCase cases[] = {
-        {{"04 03 00 00 04 03 00 02"}, {"keep-alive 04 03 00 00", "04 03 00 02", "incomplete"},
-         "a tiny with SubT 0 is a keep-alive; with SubT 2 it is a packet"},
-        {{"04 03 07 00"}, {"keep-alive 04 03 07 00", "incomplete"}, "whatever its ReqI"},
-        {{"06 03 00 00 AA BB"}, {"keep-alive 06 03 00 00 aa bb", "incomplete"}, "longer than 4 bytes too"},
-        {{"03 03 00"}, {"03 03 00", "incomplete"}, "three bytes are too short to be a keep-alive"},
-        {{"04 03 00", "00"}, {"keep-alive 04 03 00 00", "incomplete"}, "only once it is whole"},
+        {{"02 26 00 00 01 02 03 04 01 03 00 00"}, {"02 26 00 00 01 02 03 04", "01 03 00 00", "incomplete"},
+         "Size 2 is 8 bytes, Size 1 is 4"},
+        {{"02", "26 00 00 01 02", "03", "04"}, {"02 26 00 00 01 02 03 04", "incomplete"},
+         "handed out only when all 8 bytes are there"},
+        {{"02 26 00 00 01 02 03"}, {"incomplete"}, "one byte short: never handed out"},
+        {{"00 03 00 00"}, {"unframeable"}, "a Size of 0 cannot be framed"},
     };
-    for (const auto& c : cases) EXPECT_EQ(frames_of(c.pieces), c.frames) << c.why;
+    for (const auto& c : cases) EXPECT_EQ(frames_of(c.pieces, true), c.frames) << c.why;
 }
 
 TEST(PacketReader, ShortPacketsReadTheHeaderBytesTheyLackAsZero) {
     const StreamCase cases[] = {
-        {{"01 0C 0B 09 05"}, {"no data, Size 1", "incomplete"},
-         "one byte: type 0, no data; the 0C after it is not its type"},
+        {{"01 0C 0B 09 05"}, {"01", "incomplete"}, "one byte: its own, and the 0C after it is not its type"},
         {{"02 12 0B 09"}, {"02 12", "incomplete"}, "two bytes keep their own type"},
     };
     for (const auto& c : cases) EXPECT_EQ(frames_of(c.pieces), c.frames) << c.why;
 
     PacketReader reader;
     feed(reader, from_hex("02 12 0B 09"));
-    ASSERT_EQ(reader.next(), Frame::packet);
-    EXPECT_EQ(to_hex(Bytes(reader.packet_data(), reader.packet_data() + 4)), "02 12 00 00")
+    PacketView packet;
+    ASSERT_EQ(reader.next(packet), Frame::packet);
+    EXPECT_EQ(to_hex(Bytes(packet.bytes, packet.bytes + 4)), "02 12 00 00")
         << "the header bytes past the Size read as 0, not as the bytes that follow";
-}
-
-TEST(PacketReader, NothingCurrentBeforeTheFirstPacketAndTheTypeStaysAfterAFailure) {
-    PacketReader reader;
-    EXPECT_EQ(reader.packet_type(), 0);
-    EXPECT_EQ(reader.packet_data(), nullptr);
-    feed(reader, from_hex("05 0B 00 00 01 07 12"));
-    ASSERT_EQ(reader.next(), Frame::packet);
-    ASSERT_EQ(reader.next(), Frame::incomplete);
-    reader.space();  // the part of the next packet moves over the one handed out
-    EXPECT_EQ(reader.packet_type(), 11) << "the type of the packet handed out last";
+    EXPECT_EQ(packet.type(), 0x12);
 }
 
 TEST(PacketReader, LargestPacketsBackToBackFitWhateverThePieces) {
@@ -132,9 +119,10 @@ TEST(PacketReader, LargestPacketsBackToBackFitWhateverThePieces) {
     std::size_t fed = 0;
     std::vector<Bytes> out;
     while (out.size() < 5) {
-        const Frame frame = reader.next();
+        PacketView packet;
+        const Frame frame = reader.next(packet);
         if (frame == Frame::packet) {
-            out.emplace_back(reader.packet_data(), reader.packet_data() + reader.packet_size());
+            out.emplace_back(packet.bytes, packet.bytes + packet.size);
             continue;
         }
         ASSERT_EQ(frame, Frame::incomplete);

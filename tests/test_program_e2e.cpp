@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "e2e_support.h"
@@ -139,6 +144,19 @@ std::string lookup_error(const char* host) {
     return gai_strerror(code);
 }
 
+// What this machine says to a TCP connect to 255.255.255.255, as the program should.
+std::string broadcast_connect_error() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(9);
+    to.sin_addr.s_addr = INADDR_BROADCAST;
+    const int result = ::connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    const int error = errno;
+    ::close(s);
+    return result == 0 ? "(it connects)" : std::strerror(error);
+}
+
 TEST(ProgramE2E, NoSettingsFileSaysWhichFileWhereAndWhyThenFailsToConnect) {
     AddonRun run;
     ASSERT_TRUE(run.start(""));
@@ -148,8 +166,12 @@ TEST(ProgramE2E, NoSettingsFileSaysWhichFileWhereAndWhyThenFailsToConnect) {
     const std::string file_line = "*Cannot read the settings file orvandel.tovek in ";
     std::vector<std::string> want = {"(CInSim)Critical: Cannot connect", "*Failed to connect to Live For Speed"};
     if (windows_program()) {
+        want.insert(want.begin() + 1, "(CInSim)Connecting to ...");  // the address this machine has
         want.insert(want.begin(), file_line + "...");
     } else {
+        // The port of a missing file is 0; the connect goes to 255.255.255.255.
+        want.insert(want.begin() + 1,
+                    "(CInSim)Connecting to 255.255.255.255 port 0 failed: " + broadcast_connect_error() + ".");
         want.insert(want.begin(), {file_line + std::filesystem::canonical(run.dir.path()).string() +
                                        ": No such file or directory",
                                    "(CInSim)Cannot resolve host \"\": " + lookup_error("")});
@@ -172,8 +194,12 @@ TEST(ProgramE2E, HostThatIsNeitherANameNorADottedAddressIsNamedWithTheLookupErro
     AddonRun run;
     ASSERT_TRUE(run.start(settings_file(run.sim.port(), {{2, host}})));
     const std::string host_line = std::string("(CInSim)Cannot resolve host \"") + host + "\": ";
+    const std::string connect_line = "(CInSim)Connecting to 255.255.255.255 port " + std::to_string(run.sim.port()) +
+                                     " failed: ";
     expect_start_up_failure(run, {windows_program() ? host_line + "..." : host_line + lookup_error(host),
-                                  "(CInSim)Critical: Cannot connect", "*Failed to connect to Live For Speed"});
+                                  "(CInSim)Critical: Cannot connect",
+                                  connect_line + (windows_program() ? "..." : broadcast_connect_error() + "."),
+                                  "*Failed to connect to Live For Speed"});
     const auto err = lines_of(run.err());
     ASSERT_FALSE(err.empty());
     EXPECT_GT(err[0].size(), host_line.size()) << "the lookup error follows the host";
@@ -187,7 +213,12 @@ TEST(ProgramE2E, NothingListeningFailsToConnect) {
     }
     AddonRun run;
     ASSERT_TRUE(run.start(settings_file(port)));
-    expect_start_up_failure(run, {"(CInSim)Critical: Cannot connect", "*Failed to connect to Live For Speed"});
+    const std::string where = "(CInSim)Connecting to 127.0.0.1 port " + std::to_string(port) + " failed: ";
+    const std::string advice = ". Nothing listens there: start InSim on that port in the simulator (/insim " +
+                               std::to_string(port) + ") and check that line 5 of orvandel.tovek names it.";
+    expect_start_up_failure(run, {"(CInSim)Critical: Cannot connect",
+                                  windows_program() ? where + "..." : where + "Connection refused" + advice,
+                                  "*Failed to connect to Live For Speed"});
 }
 
 // Descriptors of the test process that are not marked close-on-exec would

@@ -279,8 +279,11 @@ TEST(SyscallFaultsE2E, AWaitThatFailsEndsReadingAndConnecting) {
         ASSERT_TRUE(status);
         EXPECT_EQ(*status, 255);
         EXPECT_EQ(lines_of(run.err()),
-                  (std::vector<std::string>{"(CInSim)Critical: Cannot connect", "*Failed to connect to Live For Speed"}))
-            << "a failed wait is no missing answer: no \"No answer\" line";
+                  (std::vector<std::string>{"(CInSim)Critical: Cannot connect",
+                                            "(CInSim)Connecting to 127.0.0.1 port " + std::to_string(listener.port) +
+                                                " failed: Cannot allocate memory.",
+                                            "*Failed to connect to Live For Speed"}))
+            << "a failed wait is no missing answer: no \"No answer\" line, and the wait's error is named";
         EXPECT_EQ(run.out(), "");
     }
 }

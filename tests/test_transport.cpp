@@ -1,12 +1,14 @@
 // The link's transport on real sockets, on 127.0.0.1: what only a socket
-// shows. A refused connect, the connect limit, a host that does not
-// resolve, receives that end in bytes, in nothing, in the end of the stream,
-// in a reset or in an urgent byte; a send cut short that goes on from where
-// it stopped; and the socket owned: released by a second connect and by the
+// shows. A refused connect with its reason, the connect limit, a host that
+// does not resolve, receives that end in bytes, in nothing, in the end of the
+// stream, in a reset or in an urgent byte; a send cut short that goes on from
+// where it stopped and puts nothing more on the wire; and the socket owned:
+// released by a second connect before it makes its own, and by the
 // transport's end.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,7 +29,6 @@
 namespace {
 
 using ms = std::chrono::milliseconds;
-using Result = ReceiveOutcome::Result;
 
 // A port on 127.0.0.1 on which nothing listens.
 std::uint16_t closed_port() {
@@ -36,8 +37,10 @@ std::uint16_t closed_port() {
 }
 
 // A transport connected to `sim`, with the connection accepted.
-void connect_to(SocketTransport& transport, SimPeer& sim) {
-    ASSERT_EQ(transport.connect("127.0.0.1", sim.port(), ms(3000)).result, ConnectOutcome::Result::made);
+void connect_to(SocketTransport& transport, SimPeer& sim, const char* host = "127.0.0.1") {
+    LinkReport report;
+    ASSERT_EQ(transport.connect(host, sim.port(), ms(3000), report), LinkFault::none) << host;
+    EXPECT_FALSE(report.unresolved) << host;
     ASSERT_TRUE(sim.accept(reply_limit_ms()));
 }
 
@@ -53,39 +56,52 @@ int open_descriptors() {
 struct ConnectCase {
     const char* host;
     bool unresolved;
+    LinkFault fault;
+    const char* reason;  // "" for whatever the system says to the broadcast address
     const char* why;
 };
 
-TEST(TransportConnect, NobodyListeningFailsAtOnceAndAHostThatIsNeitherSaysWhy) {
+TEST(TransportConnect, NobodyListeningFailsAtOnceWithTheReasonAndAHostThatIsNeitherSaysWhy) {
     const std::uint16_t port = closed_port();
     // Every connect here fails on this machine: nothing listens on the port,
     // and a TCP connect to the broadcast address is refused locally.
     const ConnectCase cases[] = {
-        {"127.0.0.1", false, "a dotted address needs no lookup"},
-        {"255.255.255.255", false, "the one dotted address that reads like bad text is still an address"},
-        {"no..such.invalid", true, "an empty label: refused by the resolver without asking a name server"},
-        {"", true, "an empty host, as a missing file gives"},
+        {"127.0.0.1", false, LinkFault::connect_refused, "Connection refused", "a dotted address needs no lookup"},
+        {"255.255.255.255", false, LinkFault::connect_failed, "",
+         "the one dotted address that reads like bad text is still an address"},
+        {"no..such.invalid", true, LinkFault::connect_failed, "",
+         "an empty label: refused by the resolver without asking a name server"},
+        {"", true, LinkFault::connect_failed, "", "an empty host, as a missing file gives"},
     };
     for (const auto& c : cases) {
         SocketTransport transport;
-        const ConnectOutcome got = transport.connect(c.host, port, ms(3000));
-        EXPECT_EQ(got.result, ConnectOutcome::Result::failed) << c.why;
-        EXPECT_EQ(got.unresolved, c.unresolved) << c.why;
-        if (c.unresolved) {
-            EXPECT_STREQ(got.why, "Name or service not known") << c.why;
-            EXPECT_EQ(got.address[0], 255) << c.why << ": the connect went to 255.255.255.255";
+        LinkReport report;
+        EXPECT_EQ(transport.connect(c.host, port, ms(3000), report), c.fault) << c.why;
+        if (*c.reason != '\0') {
+            EXPECT_STREQ(report.reason, c.reason) << c.why;
+        } else {
+            EXPECT_GT(std::strlen(report.reason), 0u) << c.why << ": the system's reason is named";
         }
-        EXPECT_FALSE(transport.holds_socket()) << c.why;
+        EXPECT_EQ(report.port, port) << c.why;
+        EXPECT_EQ(report.unresolved, c.unresolved) << c.why;
+        if (c.unresolved) {
+            EXPECT_STREQ(report.why, "Name or service not known") << c.why;
+            EXPECT_EQ(report.address[0], 255) << c.why << ": the connect went to 255.255.255.255";
+        }
+        unsigned char byte = 0;
+        EXPECT_EQ(transport.receive(&byte, 1, ms(0)).fault, LinkFault::receive_failed)
+            << c.why << ": no socket is held";
     }
 }
 
-TEST(TransportConnect, LocalhostResolvesByName) {
-    SimPeer sim;
-    SocketTransport transport;
-    const ConnectOutcome got = transport.connect("localhost", sim.port(), ms(3000));
-    EXPECT_EQ(got.result, ConnectOutcome::Result::made);
-    EXPECT_FALSE(got.unresolved);
-    EXPECT_TRUE(await_connection(sim, "the connection to \"localhost\"", reply_limit_ms()));
+// The dotted reading takes a blank after the address, as the system's own
+// does: the host connects with no lookup line.
+TEST(TransportConnect, LocalhostByNameAndADottedAddressWithATrailingBlankConnect) {
+    for (const char* host : {"localhost", "127.0.0.1 "}) {
+        SimPeer sim;
+        SocketTransport transport;
+        ASSERT_NO_FATAL_FAILURE(connect_to(transport, sim, host));
+    }
 }
 
 // The connect limit, on a listener whose queue is full: the request goes
@@ -94,10 +110,11 @@ TEST(TransportConnect, AConnectionNeverAnsweredIsGivenUpAtTheLimit) {
     FullListener listener;
     ASSERT_NE(listener.port, 0) << "no listener on 127.0.0.1";
     SocketTransport transport;
-    const ConnectOutcome got = transport.connect("127.0.0.1", listener.port, ms(300));
-    EXPECT_EQ(got.result, ConnectOutcome::Result::no_answer);
-    EXPECT_EQ((std::vector<int>(got.address, got.address + 4)), (std::vector<int>{127, 0, 0, 1}));
-    EXPECT_FALSE(transport.holds_socket());
+    LinkReport report;
+    EXPECT_EQ(transport.connect("127.0.0.1", listener.port, ms(300), report), LinkFault::no_answer);
+    EXPECT_EQ((std::vector<int>(report.address, report.address + 4)), (std::vector<int>{127, 0, 0, 1}));
+    unsigned char byte = 0;
+    EXPECT_EQ(transport.receive(&byte, 1, ms(0)).fault, LinkFault::receive_failed) << "no socket is held";
 }
 
 TEST(TransportReceive, BytesNothingAndTheEndOfTheStream) {
@@ -105,13 +122,15 @@ TEST(TransportReceive, BytesNothingAndTheEndOfTheStream) {
     SocketTransport transport;
     connect_to(transport, sim);
     unsigned char buffer[16] = {};
-    EXPECT_EQ(transport.receive(buffer, sizeof buffer, ms(0)).result, Result::timed_out) << "a look finds nothing";
+    const Received nothing = transport.receive(buffer, sizeof buffer, ms(0));
+    EXPECT_EQ(nothing.fault, LinkFault::none) << "a look finds nothing";
+    EXPECT_EQ(nothing.count, 0u);
     ASSERT_TRUE(sim.send(from_hex("04 03 00 00")));
-    const ReceiveOutcome got = transport.receive(buffer, sizeof buffer, ms(3000));
-    ASSERT_EQ(got.result, Result::bytes);
+    const Received got = transport.receive(buffer, sizeof buffer, ms(3000));
+    ASSERT_EQ(got.fault, LinkFault::none);
     EXPECT_EQ(to_hex(Bytes(buffer, buffer + got.count)), "04 03 00 00");
     sim.close();
-    EXPECT_EQ(transport.receive(buffer, sizeof buffer, ms(3000)).result, Result::closed);
+    EXPECT_EQ(transport.receive(buffer, sizeof buffer, ms(3000)).fault, LinkFault::closed);
 }
 
 TEST(TransportReceive, AResetIsAFailure) {
@@ -120,7 +139,7 @@ TEST(TransportReceive, AResetIsAFailure) {
     connect_to(transport, sim);
     sim.reset();
     unsigned char buffer[16];
-    EXPECT_EQ(transport.receive(buffer, sizeof buffer, ms(3000)).result, Result::failed);
+    EXPECT_EQ(transport.receive(buffer, sizeof buffer, ms(3000)).fault, LinkFault::receive_failed);
 }
 
 // An urgent byte that comes during a wait shows as an exceptional
@@ -135,7 +154,7 @@ TEST(TransportReceive, AnUrgentByteIsAFailure) {
         ::send(sim.connection_fd(), &urgent, 1, MSG_OOB);
     });
     unsigned char buffer[16];
-    EXPECT_EQ(transport.receive(buffer, sizeof buffer, ms(3000)).result, Result::failed);
+    EXPECT_EQ(transport.receive(buffer, sizeof buffer, ms(3000)).fault, LinkFault::receive_failed);
     simulator.join();
 }
 
@@ -144,7 +163,7 @@ TEST(TransportSend, SendsWholeAndFailsOnceThePeerIsGone) {
     SocketTransport transport;
     connect_to(transport, sim);
     const Bytes packet = from_hex("08 2A 01 00 FF 0A 00 00");
-    ASSERT_TRUE(transport.send(packet.data(), packet.size()));
+    ASSERT_EQ(transport.send(packet.data(), packet.size()), LinkFault::none);
     auto seen = await_packet(sim, "the deletion");
     ASSERT_TRUE(seen);
     EXPECT_EQ(*seen, packet);
@@ -152,7 +171,7 @@ TEST(TransportSend, SendsWholeAndFailsOnceThePeerIsGone) {
     bool sent = true;
     // The first sends may still be buffered; the reset shows within a few.
     for (int i = 0; i < 100 && sent; ++i) {
-        sent = transport.send(packet.data(), packet.size());
+        sent = transport.send(packet.data(), packet.size()) == LinkFault::none;
         ::usleep(5000);
     }
     EXPECT_FALSE(sent) << "and the process is not killed by the broken pipe";
@@ -185,10 +204,13 @@ TEST(TransportSend, ASendCutShortGoesOnFromWhereItStopped) {
     Bytes button(44);
     for (std::size_t i = 0; i < button.size(); ++i) button[i] = static_cast<unsigned char>(i * 7 + 1);
     button[0] = 44;
-    ASSERT_TRUE(transport.send(button.data(), button.size()));
+    ASSERT_EQ(transport.send(button.data(), button.size()), LinkFault::none);
     auto seen = await_packet(sim, "the 44 bytes sent 3 at a time");
     ASSERT_TRUE(seen);
     EXPECT_EQ(to_hex(*seen), to_hex(button)) << "every piece from where the one before stopped";
+    transport.close();
+    EXPECT_TRUE(await_closed(sim, "the end of the stream after the record"));
+    EXPECT_EQ(to_hex(sim.pending_bytes()), "") << "nothing follows the record on the wire";
 }
 
 TEST(TransportOwnership, ASecondConnectAndTheTransportsEndReleaseTheSocket) {
@@ -209,11 +231,35 @@ TEST(TransportOwnership, ASecondConnectAndTheTransportsEndReleaseTheSocket) {
             peer.reset();
         }
         EXPECT_EQ(open_descriptors(), holding) << "one socket held, however many links were made";
-        SocketTransport moved = std::move(transport);
-        EXPECT_FALSE(transport.holds_socket()) << "the socket went with the move";
-        EXPECT_TRUE(moved.holds_socket());
     }
     EXPECT_EQ(open_descriptors(), holding - 1) << "the transport's end released its socket";
+}
+
+// At the open-file limit a second connect still works: the first socket is
+// released before the second is made.
+TEST(TransportOwnership, ASecondConnectWorksAtTheOpenFileLimit) {
+    SimPeer first;
+    SimPeer second;
+    SocketTransport transport;
+    // The lowest free descriptor is the one the first socket takes.
+    const int socket_fd = ::dup(0);
+    ASSERT_GE(socket_fd, 0);
+    ::close(socket_fd);
+    connect_to(transport, first);
+    // Every descriptor up to the socket's is in use; the limit lets no other be made.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(socket_fd) + 1;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const int spare = ::dup(0);
+    LinkReport report;
+    const LinkFault got = transport.connect("127.0.0.1", second.port(), ms(3000), report);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_LT(spare, 0) << "the limit leaves no descriptor free";
+    if (spare >= 0) ::close(spare);
+    EXPECT_EQ(got, LinkFault::none) << "no socket could be made while the first was still held";
+    EXPECT_TRUE(await_connection(second, "the second connection", reply_limit_ms()));
 }
 
 }  // namespace

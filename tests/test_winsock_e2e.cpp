@@ -17,6 +17,12 @@ namespace {
 
 const char* const FAILED_TO_CONNECT = "*Failed to connect to Live For Speed";
 const char* const FAILED_TO_RECEIVE = "*Failed to receive Live For Speed packages";
+// A refused connect to `address` port 29999, in Wine's words for WSAECONNREFUSED.
+std::string refused_at(const std::string& address) {
+    return "(CInSim)Connecting to " + address +
+           " port 29999 failed: Connection refused. Nothing listens there: start InSim on that port in the "
+           "simulator (/insim 29999) and check that line 5 of orvandel.tovek names it.";
+}
 
 // IS_ISI with ReqI 1, Flags 32, Prefix "!", Interval 1000, an empty admin
 // password and the name "^3Tovek^7DEV".
@@ -123,16 +129,17 @@ TEST_F(WinsockE2E, StartUpConnectAndCleanUpOnEveryFailure) {
         {"socket-fails", "127.0.0.1", {"WSAStartup 2.2", "socket 2 1", "WSACleanup"}, {},
          {"(CInSim)Critical: Cannot get socket handle", FAILED_TO_CONNECT}, "the library is cleaned up"},
         {"connect-refused", "localhost", then({"closesocket", "WSACleanup"}), {},
-         {"(CInSim)Critical: Cannot connect", FAILED_TO_CONNECT}, "a name goes through the resolver"},
+         {"(CInSim)Critical: Cannot connect", refused_at("127.0.0.1"), FAILED_TO_CONNECT},
+         "a name goes through the resolver; the refusal names the address, the port, why and what to do"},
         {"connect-refused", "127.0.0.1", then({"closesocket", "WSACleanup"}), {},
-         {"(CInSim)Critical: Cannot connect", FAILED_TO_CONNECT},
+         {"(CInSim)Critical: Cannot connect", refused_at("127.0.0.1"), FAILED_TO_CONNECT},
          "the resolver refuses dotted text, so the dotted reading gives the address"},
         {"connect-refused", "no such host",
          {"WSAStartup 2.2", "socket 2 1", "ioctlsocket FIONBIO 1", "connect 255.255.255.255:29999",
           "ioctlsocket FIONBIO 0", "closesocket", "WSACleanup"},
          {},
          {"(CInSim)Cannot resolve host \"no such host\": error 11001", "(CInSim)Critical: Cannot connect",
-          FAILED_TO_CONNECT},
+          refused_at("255.255.255.255"), FAILED_TO_CONNECT},
          "neither a name nor a dotted address: the lookup error (WSAHOST_NOT_FOUND) is named, then "
          "255.255.255.255 is tried"},
         {"connect-no-answer", "127.0.0.1",
@@ -146,8 +153,8 @@ TEST_F(WinsockE2E, StartUpConnectAndCleanUpOnEveryFailure) {
          {"WSAStartup 2.2", "socket 2 1", "ioctlsocket FIONBIO 1", "connect 127.0.0.1:29999",
           "select for the connection, 10 s", "ioctlsocket FIONBIO 0", "closesocket", "WSACleanup"},
          {},
-         {"(CInSim)Critical: Cannot connect", FAILED_TO_CONNECT},
-         "a failure in the exception set is a refusal: no line about an answer"},
+         {"(CInSim)Critical: Cannot connect", refused_at("127.0.0.1"), FAILED_TO_CONNECT},
+         "a failure in the exception set, with its error: a refusal, no line about an answer"},
         {"isi-send-fails", "127.0.0.1", then({SEND_ISI + " -> error", "closesocket", "WSACleanup"}), {},
          {FAILED_TO_CONNECT}, "no line of the link's own"},
         {"not-version", "127.0.0.1",

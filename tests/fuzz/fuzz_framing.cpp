@@ -1,5 +1,6 @@
 // Arbitrary bytes from the simulator, arriving in arbitrary pieces, cut into
-// packets by the packet reader, fed directly: no socket in between.
+// packets by the packet reader, fed directly: no socket in between. (Telling
+// keep-alives apart is the core's, tested in test_link_core.)
 //
 // Input: byte 0 gives n = byte 0 % 16; the next n bytes are piece lengths
 // (0 counts as 255), used in turn for the first 48 pieces; the rest is the
@@ -11,8 +12,6 @@
 // - packets are handed out in stream order, each exactly its Size bytes, with
 //   Size as byte 0; a packet shorter than the 4-byte header has the header
 //   bytes it lacks read as 0 (no type taken over from the bytes after it);
-// - a keep-alive (4 or more bytes, type 3, SubT 0) is told apart and never
-//   becomes the current packet;
 // - a Size of 0 at the head of the stream makes it unframeable, for good;
 // - at the end of the stream (whole or in the middle of a packet) the reader
 //   asks for more bytes, and keeps asking.
@@ -23,7 +22,6 @@
 
 #include "fuzz_check.h"
 #include "packet_reader.h"
-#include "packets.h"
 
 namespace {
 
@@ -35,17 +33,12 @@ enum class End { closed, size_zero };
 struct Expected {
     std::size_t at;    // offset of the packet in the stream
     std::size_t size;  // its Size
-    bool keep_alive;
 };
 
 struct Model {
     std::vector<Expected> frames;  // handed out, in order
     End end = End::closed;
 };
-
-bool is_keep_alive(const std::uint8_t* p, std::size_t size) {
-    return size >= 4 && p[1] == TYPE_TINY && p[3] == TINY_NONE;
-}
 
 Model model_of(const std::uint8_t* s, std::size_t len) {
     Model m;
@@ -57,7 +50,7 @@ Model model_of(const std::uint8_t* s, std::size_t len) {
             break;
         }
         if (pos + size > len) break;  // the stream ends inside this packet
-        m.frames.push_back({pos, size, is_keep_alive(s + pos, size)});
+        m.frames.push_back({pos, size});
         pos += size;
     }
     return m;
@@ -101,36 +94,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     PacketReader reader;
     Feeder feeder{stream, len, data + 1, n_lengths};
-    FUZZ_CHECK(reader.packet_data() == nullptr && reader.packet_type() == 0, "a packet before any arrived");
-    std::uint8_t current_type = 0;  // of the last packet handed out: a keep-alive never changes it
     for (const Expected& e : m.frames) {
         const std::uint8_t* want = stream + e.at;
+        PacketView packet;
         PacketReader::Frame frame;
-        while ((frame = reader.next()) == PacketReader::Frame::incomplete) {
+        while ((frame = reader.next(packet)) == PacketReader::Frame::incomplete) {
             FUZZ_CHECK(feeder.feed(reader), "packet at %zu (Size %zu) never handed out", e.at, e.size);
         }
-        const auto wanted = e.keep_alive ? PacketReader::Frame::keep_alive : PacketReader::Frame::packet;
-        FUZZ_CHECK(frame == wanted, "packet at %zu (Size %zu): frame %d, want %d", e.at, e.size,
-                   static_cast<int>(frame), static_cast<int>(wanted));
+        FUZZ_CHECK(frame == PacketReader::Frame::packet, "packet at %zu (Size %zu): frame %d", e.at, e.size,
+                   static_cast<int>(frame));
         FUZZ_CHECK(feeder.pos >= e.at + e.size, "packet at %zu handed out before its %zu bytes were fed", e.at,
                    e.size);
-        if (e.keep_alive) {
-            FUZZ_CHECK(reader.keep_alive_size() == e.size && std::memcmp(reader.keep_alive_data(), want, e.size) == 0,
-                       "keep-alive at %zu: bytes differ", e.at);
-            FUZZ_CHECK(reader.packet_type() == current_type, "keep-alive at %zu became current", e.at);
-            continue;
-        }
-        current_type = e.size >= 2 ? want[1] : 0;
-        FUZZ_CHECK(reader.packet_size() == e.size, "packet at %zu: Size %zu, want %zu", e.at, reader.packet_size(),
-                   e.size);
+        FUZZ_CHECK(packet.size == e.size, "packet at %zu: Size %zu, want %zu", e.at, packet.size, e.size);
         const std::uint8_t type = e.size >= 2 ? want[1] : 0;
-        FUZZ_CHECK(reader.packet_type() == type, "packet at %zu: type %d, want %d", e.at, reader.packet_type(), type);
-        const unsigned char* got = reader.packet_data();
-        if (type == 0) {
-            FUZZ_CHECK(got == nullptr, "packet at %zu with type 0 handed out", e.at);
-            continue;
-        }
-        FUZZ_CHECK(got != nullptr, "packet at %zu: no data", e.at);
+        FUZZ_CHECK(packet.type() == type, "packet at %zu: type %d, want %d", e.at, packet.type(), type);
+        const unsigned char* got = packet.bytes;
         FUZZ_CHECK(std::memcmp(got, want, e.size) == 0, "packet at %zu: bytes differ", e.at);
         for (std::size_t i = e.size; i < 4; ++i) {
             FUZZ_CHECK(got[i] == 0, "packet at %zu: header byte %zu past Size is %d", e.at, i, got[i]);
@@ -138,16 +116,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Past the last packet: more bytes until the stream is fed, then either
     // the Size of 0, for good, or a call for bytes that never come.
+    PacketView packet;
     PacketReader::Frame frame;
-    while ((frame = reader.next()) == PacketReader::Frame::incomplete && feeder.feed(reader)) {
+    while ((frame = reader.next(packet)) == PacketReader::Frame::incomplete && feeder.feed(reader)) {
     }
     if (m.end == End::size_zero) {
         FUZZ_CHECK(frame == PacketReader::Frame::unframeable, "a Size of 0: frame %d", static_cast<int>(frame));
-        FUZZ_CHECK(reader.next() == PacketReader::Frame::unframeable, "a Size of 0 passed over");
+        FUZZ_CHECK(reader.next(packet) == PacketReader::Frame::unframeable, "a Size of 0 passed over");
     } else {
         FUZZ_CHECK(frame == PacketReader::Frame::incomplete, "after the last packet: frame %d",
                    static_cast<int>(frame));
-        FUZZ_CHECK(reader.next() == PacketReader::Frame::incomplete, "something handed out twice");
+        FUZZ_CHECK(reader.next(packet) == PacketReader::Frame::incomplete, "something handed out twice");
     }
     return 0;
 }

@@ -13,8 +13,9 @@
 //   connect-refused        connect is refused
 //   connect-no-answer      connect goes on in the background and the wait
 //                          for it ends without an answer
-//   connect-fails-later    connect goes on in the background and then fails,
-//                          reported in the exception set as Windows does
+//   connect-fails-later    connect goes on in the background and then is
+//                          refused, reported in the exception set and by
+//                          SO_ERROR as Windows does
 //   isi-send-fails         the first send fails
 //   not-version            the first packet received is 04 03 00 02
 //   close-request-fails    as not-version, and the close request cannot be sent
@@ -173,8 +174,10 @@ int WSAAPI fake_connect(SOCKET, const sockaddr* to, int) {
     return 0;
 }
 
+// SO_ERROR, the only option asked for: the connect's error, or none.
 int WSAAPI fake_getsockopt(SOCKET, int, int, char* value, int* len) {
-    if (value != nullptr && len != nullptr && *len >= static_cast<int>(sizeof(int))) std::memset(value, 0, sizeof(int));
+    const int error = is("connect-fails-later") ? WSAECONNREFUSED : 0;
+    if (value != nullptr && len != nullptr && *len >= static_cast<int>(sizeof(int))) std::memcpy(value, &error, sizeof error);
     return 0;
 }
 
