@@ -2,8 +2,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstdlib>
-#include <functional>
 #include <istream>
 
 #include "clock.h"
@@ -11,6 +9,7 @@
 #include "link_limits.h"
 #include "packet_sink.h"
 #include "settings.h"
+#include "start_light.h"
 
 constexpr const char* PROGRAM_NAME = "^3Tovek^7DEV";
 constexpr char COMMAND_PREFIX = '!';
@@ -34,9 +33,9 @@ constexpr LinkLimits LINK_LIMITS{std::chrono::seconds(70), std::chrono::seconds(
 // or EXIT_SETTINGS_REFUSED before anything is connected when a setting
 // cannot be used. `myfile` is the settings file. The link keeps its limits
 // on `clock`, the same clock on which a start light's pauses pass;
-// `next_random` draws the light's random delay.
-int run_program(Link& link, std::istream& myfile, Clock& clock,
-                const std::function<int()>& next_random = std::rand);
+// `next_random` draws the light's random delay: the program's entry hands in
+// std::rand, which nothing seeds.
+int run_program(Link& link, std::istream& myfile, Clock& clock, const RandomSource& next_random);
 
 // What the link is asked to connect to and identify with, from `settings`.
 LinkRequest link_request(const Settings& settings);
