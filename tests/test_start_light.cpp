@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "chat_commands.h"
+#include "child_process.h"
 #include "clock.h"
 #include "pause_recording_clock.h"
 #include "recording_sink.h"
 #include "sim_peer.h"
 #include "start_light.h"
+#include "temp_dir.h"
 #include "track_lights.h"
 
 namespace {
@@ -50,6 +52,15 @@ std::string deletion_of(int click_id) {
 }
 
 std::string pause_of(int ms) { return "pause " + std::to_string(ms); }
+
+std::vector<std::string> lines_in(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; from = at + 1, at = text.find('\n', from)) {
+        lines.push_back(text.substr(from, at - from));
+    }
+    return lines;
+}
 
 // The whole run as the simulator sees it, pauses in their places, for a
 // generator whose first value gives the delay d.
@@ -163,6 +174,31 @@ TEST(MonotonicClockPause, PausesForReal) {
     monotonic_clock().pause(std::chrono::milliseconds(100));
     EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(),
               100);
+}
+
+// The program hands the light std::rand, which nothing may seed: a generator
+// never seeded draws as one seeded with 1, so every start of the program
+// waits the same first delay. Two fresh processes run the program's spine
+// with its light on a clock in memory (first_light_probe) and print the
+// light's pauses; a seed taken from the time, or any other, shows as a
+// first delay other than the one seed 1 gives.
+TEST(UnseededGenerator, TwoRunsOfTheProgramDrawTheSameFirstDelay) {
+    std::srand(1);
+    const int first_value = std::rand();
+    const std::string expected = "light pauses: 7000 1000 1000 " + std::to_string(3300 + 1 + first_value % 1700) + " 5000";
+    TempDir dir;
+    std::string drawn[2];
+    for (int run = 0; run < 2; ++run) {
+        ChildProcess probe;
+        const std::string out = "run" + std::to_string(run) + ".txt";
+        ASSERT_TRUE(probe.start({FIRST_LIGHT_PROBE}, dir.path(), dir.file(out), dir.file("err.txt"))) << probe.error();
+        ASSERT_EQ(probe.wait(20000), 0) << "run " << run + 1 << " of the probe did not end cleanly";
+        for (const std::string& line : lines_in(dir.read(out))) {
+            if (line.rfind("light pauses:", 0) == 0) drawn[run] = line;
+        }
+    }
+    EXPECT_EQ(drawn[0], drawn[1]) << "two runs drew different first delays";
+    EXPECT_EQ(drawn[0], expected) << "the first delay is not the one of a generator never seeded";
 }
 
 // What a screen shows after a series of button packets: buttons by ClickID,
