@@ -343,4 +343,34 @@ TEST_F(StaleBytes, StaleBytesDoNotSpoilACommandThatEndsAtTheSize) {
     EXPECT_EQ(react_to(raw_mso(14, 2, "^x!web")), "!web") << "the X past the Size does not follow !web";
 }
 
+// Msg may hold bytes after the text's zero byte, within the Size, and the
+// buffer holds an earlier packet's bytes after the Size: here "!fb" in both
+// places, so that any read past the text's end shows as a reaction.
+struct PastTheTextCase {
+    std::string msg;  // Msg within the Size, zero bytes and what follows them included
+    std::uint8_t text_start;
+    const char* reaction;
+    const char* why;
+};
+
+TEST_F(StaleBytes, NothingPastTheTextsEndIsReadAsText) {
+    const PastTheTextCase cases[] = {
+        {std::string("Mara : hi\0!fb", 13), 10, "none", "TextStart past the text's end, where \"!fb\" follows its zero"},
+        {std::string("Mara : hi\0!fb", 13), 9, "none", "TextStart at the text's zero byte"},
+        {std::string("AAAAAA^\0!fb", 11), 6, "none", "a lone caret at TextStart, the last character: nothing to pass over"},
+        {std::string("AAAAAA^", 7), 6, "none", "a lone caret at TextStart, the last byte within the Size"},
+        {std::string("AAAAAA^\0^L!fb", 13), 6, "none", "a lone caret, an escape and a command past its zero byte"},
+        {std::string("AAAAAA!fb\0!r1", 13), 6, "!fb", "the typed text at TextStart is read as always"},
+        {std::string("AAAAAA^L!fb", 11), 6, "!fb", "a caret and an escape at TextStart, then the command"},
+    };
+    for (const auto& c : cases) {
+        const std::uint8_t size = static_cast<std::uint8_t>(8 + c.msg.size());
+        stale.assign(255, 0);
+        const std::string earlier = "!fb";
+        std::copy(earlier.begin(), earlier.end(), stale.begin() + size);
+        EXPECT_EQ(react_to(raw_mso(size, c.text_start, c.msg)), c.reaction)
+            << c.why << " (TextStart " << int(c.text_start) << ", Size " << int(size) << ")";
+    }
+}
+
 }  // namespace
