@@ -8,8 +8,8 @@
 #include "link.h"
 #include "link_limits.h"
 #include "packet_sink.h"
+#include "random_source.h"
 #include "settings.h"
-#include "start_light.h"
 
 constexpr const char* PROGRAM_NAME = "^3Tovek^7DEV";
 constexpr char COMMAND_PREFIX = '!';

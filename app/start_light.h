@@ -4,16 +4,10 @@
 // whole light deleted 5 s later.
 #pragma once
 
-#include <functional>
-
 #include "clock.h"
 #include "packet_sink.h"
+#include "random_source.h"
 #include "settings.h"
-
-// Where the light's one random number comes from: a non-negative integer per
-// call. The program hands in std::rand, which nothing seeds, so every run of
-// the program draws the same sequence of delays; a test hands in its own.
-using RandomSource = std::function<int()>;
 
 // low + (r mod (high - low + 1)) for the next value r of `next_random`.
 int random_in_range(int low, int high, const RandomSource& next_random);
