@@ -6,6 +6,7 @@
 
 #include "button_record.h"
 #include "chat_line.h"
+#include "player_line.h"
 
 namespace {
 
@@ -25,16 +26,19 @@ constexpr std::uint8_t INFO_WIDTH = 50;
 constexpr std::uint8_t INFO_HEIGHT = 5;
 constexpr int INFO_COUNT = 5;
 
-// The message text: Msg up to its first zero byte, and never past the
-// packet's Size, because the bytes after it are the next packet's or left
-// over. Returns false when the packet is too short to hold Msg at all.
+// The message text is Msg up to its first zero byte. `frase` takes every
+// byte of Msg within the packet's Size, what follows the text's zero byte
+// too, and zero bytes after the Size, because the bytes there are the next
+// packet's or left over. So no byte of it is ever unset, and a search that
+// ran past the text's end would find what the simulator sent there, never
+// stale bytes. Returns false when the packet is too short to hold Msg at all.
 bool take_message_text(PacketView packet, char (&frase)[MAX_MESSAGE_LEN + 1]) {
     if (packet.size < MSO_HEADER_SIZE) return false;
     std::size_t n = 0;
-    for (std::size_t i = MSO_HEADER_SIZE; i < packet.size && n < MAX_MESSAGE_LEN && packet.bytes[i] != 0; ++i) {
+    for (std::size_t i = MSO_HEADER_SIZE; i < packet.size && n < MAX_MESSAGE_LEN; ++i) {
         frase[n++] = static_cast<char>(packet.bytes[i]);
     }
-    frase[n] = '\0';
+    std::memset(frase + n, 0, sizeof frase - n);
     return true;
 }
 
@@ -71,20 +75,37 @@ void take_piece(char (&piece)[N], const char* from, std::size_t taken) {
     piece[n] = '\0';
 }
 
+// What a reaction may need besides the sink and the settings: who typed the
+// line, what is known of the connections, and what the light pauses on and
+// draws its delay from.
+struct CommandContext {
+    std::uint8_t sender;  // UCID of the IS_MSO
+    const ConnectionTable& connections;
+    Clock& clock;
+    const RandomSource& next_random;
+};
+
 // Every reaction has this shape, so that one table holds them all; each
-// takes from the settings and the timing what it needs.
-void post_facebook_line(PacketSink& sink, const Settings& settings, const LightTiming&) {
+// takes from the settings and the context what it needs.
+void post_facebook_line(PacketSink& sink, const Settings& settings, const CommandContext&) {
     const IS_MST mst_ts = make_chat_line(FACEBOOK_REPLY, settings);  // mst_ts: the !fb reply
     sink.write_packet(&mst_ts);
 }
 
-void post_light_line_and_run_light(PacketSink& sink, const Settings& settings, const LightTiming& timing) {
+// With `light_from = admins` a player who is no admin gets one line of his
+// own and no light; everyone else, and everyone with `anyone`, the light.
+void post_light_line_and_run_light(PacketSink& sink, const Settings& settings, const CommandContext& context) {
+    if (settings.light_from == LightFrom::admins && !context.connections.is_admin(context.sender)) {
+        const IS_MTC mtc = make_player_line(context.sender, ADMINS_ONLY_LIGHT_LINE);
+        sink.write_packet(&mtc);
+        return;
+    }
     const IS_MST mst_luz = make_chat_line(LIGHT_REPLY, settings);  // mst_luz: the !luz reply
     sink.write_packet(&mst_luz);  // before the light's first button
-    run_start_light(sink, timing, settings.track_lights);
+    run_start_light(sink, context.clock, context.next_random, settings.track_lights);
 }
 
-void show_info_buttons(PacketSink& sink, const Settings& settings, const LightTiming&) {
+void show_info_buttons(PacketSink& sink, const Settings& settings, const CommandContext&) {
     const char* const texts[INFO_COUNT] = {settings.info_line_1, settings.info_line_2, settings.info_line_3,
                                            settings.info_line_4, settings.info_line_5};
     for (int i = 0; i < INFO_COUNT; ++i) {
@@ -97,7 +118,7 @@ void show_info_buttons(PacketSink& sink, const Settings& settings, const LightTi
 }
 
 // Deleted whether or not they are shown: nothing here remembers.
-void delete_info_buttons(PacketSink& sink, const Settings&, const LightTiming&) {
+void delete_info_buttons(PacketSink& sink, const Settings&, const CommandContext&) {
     for (int i = 0; i < INFO_COUNT; ++i) {
         // Bfn_q0: the deletion of one info button.
         const IS_BFN Bfn_q0 = make_deletion_record(static_cast<std::uint8_t>(INFO_FIRST_ID + i));
@@ -105,7 +126,7 @@ void delete_info_buttons(PacketSink& sink, const Settings&, const LightTiming&) 
     }
 }
 
-void post_web_line(PacketSink& sink, const Settings& settings, const LightTiming&) {
+void post_web_line(PacketSink& sink, const Settings& settings, const CommandContext&) {
     const IS_MST mst_site = make_chat_line(WEB_REPLY, settings);  // mst_site: the !web reply
     sink.write_packet(&mst_site);
 }
@@ -116,7 +137,7 @@ struct ChatCommand {
     // length when anything may follow it, one more when the message must end
     // right after it.
     std::size_t taken;
-    void (*react)(PacketSink& sink, const Settings& settings, const LightTiming& timing);
+    void (*react)(PacketSink& sink, const Settings& settings, const CommandContext& context);
 };
 
 // Tested in this order, each whatever the others gave. The words differ
@@ -188,13 +209,14 @@ constexpr std::size_t longest_taken() {
 
 // Compares every word of the table with the text from `command` on and sends
 // the reaction of the one that matches. False when none does.
-bool react_to_command(const char* command, const Settings& settings, PacketSink& sink, const LightTiming& timing) {
+bool react_to_command(const char* command, const Settings& settings, PacketSink& sink,
+                      const CommandContext& context) {
     bool matched = false;
     for (const ChatCommand& row : COMMANDS) {
         char cmd_ts[longest_taken() + 1];  // the piece of the text compared with the row's word
         take_piece(cmd_ts, command, row.taken);
         if (std::strcmp(cmd_ts, row.word) != 0) continue;
-        row.react(sink, settings, timing);
+        row.react(sink, settings, context);
         matched = true;
     }
     return matched;
@@ -202,8 +224,8 @@ bool react_to_command(const char* command, const Settings& settings, PacketSink&
 
 }  // namespace
 
-void handle_chat_message(PacketView packet, const Settings& settings, PacketSink& sink,
-                         const LightTiming& timing) {
+void handle_chat_message(PacketView packet, const Settings& settings, const ConnectionTable& connections,
+                         PacketSink& sink, Clock& clock, const RandomSource& next_random) {
     if (packet.type() != TYPE_MSO) return;
 
     char frase[MAX_MESSAGE_LEN + 1];  // the message text
@@ -211,13 +233,14 @@ void handle_chat_message(PacketView packet, const Settings& settings, PacketSink
     // A line that no player typed.
     const std::size_t text_start = packet.bytes[offsetof(IS_MSO, TextStart)];
     if (text_start == 0) return;
+    const CommandContext context{packet.bytes[offsetof(IS_MSO, UCID)], connections, clock, next_random};
 
     // Two rules, tried in this order. The first, "!" two places after the
     // first caret or capital L, keeps every line it ever took; only a line it
     // finds no command in is read again from TextStart, so no line gets two
     // reactions.
     const long command_at = command_position(frase);
-    if (command_at >= 0 && react_to_command(frase + command_at, settings, sink, timing)) return;
+    if (command_at >= 0 && react_to_command(frase + command_at, settings, sink, context)) return;
     const long typed_at = typed_text_position(frase, text_start);
-    if (typed_at >= 0) react_to_command(frase + typed_at, settings, sink, timing);
+    if (typed_at >= 0) react_to_command(frase + typed_at, settings, sink, context);
 }

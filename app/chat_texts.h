@@ -33,6 +33,11 @@ inline constexpr ChatLine WEB_REPLY{"the !web line", "/msg ^3>> ^7Web page: ^7",
 inline constexpr ChatLine LIGHT_REPLY{"the !luz line", "/msg ", &Settings::light_message};
 inline constexpr const ChatLine* REPLY_LINES[] = {&FACEBOOK_REPLY, &WEB_REPLY, &LIGHT_REPLY};
 
+// What a player who is no admin is told, alone, when "!luz" is kept for the
+// server's admins (`light_from = admins`). No "/msg": it goes out as a line
+// to that player only (IS_MTC), which shows its text as it stands.
+constexpr const char* ADMINS_ONLY_LIGHT_LINE = "^1Only the server's admins can start the light.";
+
 // The six lines that greet a player who joins.
 inline constexpr ChatLine WELCOME_LINES[] = {
     {"welcome line 1", SEPARATOR_LINE, nullptr},

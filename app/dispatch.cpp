@@ -4,13 +4,21 @@
 #include "packets.h"
 #include "welcome_panel.h"
 
-void dispatch(PacketView packet, const Settings& settings, PacketSink& sink, const LightTiming& timing) {
+void dispatch(PacketView packet, const Settings& settings, ConnectionTable& connections, PacketSink& sink,
+              Clock& clock, const RandomSource& next_random) {
     switch (packet.type()) {
     case TYPE_MSO:
-        handle_chat_message(packet, settings, sink, timing);
+        handle_chat_message(packet, settings, connections, sink, clock, next_random);
         break;
     case TYPE_NCN:
+        connections.learn(packet);
+        // Only with admins is anything asked, so only then can an answer
+        // come; with anyone every IS_NCN is welcomed, whatever its ReqI.
+        if (settings.light_from == LightFrom::admins && is_connection_list_answer(packet)) break;
         send_welcome_panel(packet, settings, sink);
+        break;
+    case TYPE_CNL:
+        connections.forget(packet);
         break;
     case TYPE_BFN:
         answer_button_request(packet, settings, sink);

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 
@@ -22,5 +23,6 @@ int main(int argc, char** argv) {
     if (const auto status = answer_command_line(argc, argv, std::cout, std::cerr)) return *status;
     std::ifstream myfile;  // the settings file, open until the program ends
     open_settings_file(myfile, std::cerr);
-    return run_program(insim, myfile, monotonic_clock());
+    // std::rand, never seeded: every run draws the same light delays.
+    return run_program(insim, myfile, monotonic_clock(), std::rand);
 }

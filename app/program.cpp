@@ -4,9 +4,9 @@
 #include <iostream>
 
 #include "chat_line.h"
+#include "connections.h"
 #include "dispatch.h"
 #include "service_notify.h"
-#include "start_light.h"
 #include "settings_refusal.h"
 #include "track_lights.h"
 
@@ -77,12 +77,10 @@ LinkRequest link_request(const Settings& settings) {
                         track_lights ? TRACK_LIGHTS_INSIM_VERSION : std::uint8_t{0}, true}};
 }
 
-int run_program(CInSim& link, std::istream& myfile, Clock& clock, const std::function<int()>& next_random) {
+int run_program(CInSim& link, std::istream& myfile, Clock& clock, const RandomSource& next_random) {
     SettingsReport read;
     const Settings settings = read_settings(myfile, &read);
     if (read.fault != SettingFault::none) return refuse_settings(read, std::cerr);
-    // The light's pauses pass on the link's clock.
-    const LightTiming timing{[&clock](int ms) { clock.pause(std::chrono::milliseconds(ms)); }, next_random};
     IS_VER verPack{};  // the simulator's version reply
     const int opened = link.open_link(link_request(settings), verPack);
     print_link_lines(link.report(), std::cout, std::cerr, PORT_SETTING);
@@ -99,12 +97,16 @@ int run_program(CInSim& link, std::istream& myfile, Clock& clock, const std::fun
     print_banner(verPack);
     release_track_lights(link, settings.track_lights);
     send_greeting(link, settings);
+    // Who is an admin, for the whole run; asked for once when it matters.
+    ConnectionTable connections;
+    ask_for_connections(link, settings);
     for (;;) {
         if (link.read_packet() < 0) {
             print_link_lines(link.report(), std::cout, std::cerr, PORT_SETTING);
             return end_with(link_cause(link.report(), cause, sizeof cause),
                             "*Failed to receive Live For Speed packages");
         }
-        dispatch(link.current_packet(), settings, link, timing);
+        // The light's pauses pass on the link's clock.
+        dispatch(link.current_packet(), settings, connections, link, clock, next_random);
     }
 }

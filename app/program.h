@@ -2,8 +2,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstdlib>
-#include <functional>
 #include <istream>
 
 #include "cinsim.h"
@@ -11,6 +9,7 @@
 #include "link_limits.h"
 #include "link_request.h"
 #include "packet_sink.h"
+#include "random_source.h"
 #include "settings.h"
 
 constexpr const char* PROGRAM_NAME = "^3Tovek^7DEV";
@@ -35,9 +34,9 @@ constexpr LinkLimits LINK_LIMITS{std::chrono::seconds(70), std::chrono::seconds(
 // or EXIT_SETTINGS_REFUSED before anything is connected when a setting
 // cannot be used. `myfile` is the settings file. The link keeps its limits
 // on `clock`, the same clock on which a start light's pauses pass;
-// `next_random` draws the light's random delay.
-int run_program(CInSim& link, std::istream& myfile, Clock& clock,
-                const std::function<int()>& next_random = std::rand);
+// `next_random` draws the light's random delay: the program's entry hands in
+// std::rand, which nothing seeds.
+int run_program(CInSim& link, std::istream& myfile, Clock& clock, const RandomSource& next_random);
 
 // What the link is asked to connect to and identify with, from `settings`.
 LinkRequest link_request(const Settings& settings);

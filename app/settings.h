@@ -25,6 +25,8 @@ struct TrackLights {
     std::uint8_t group;  // the layout group, 0 to 63; used with `layout` only
 };
 
+enum class LightFrom : std::uint8_t { anyone, admins };
+
 struct Settings {
     SettingText host;
     SettingText port;
@@ -42,6 +44,7 @@ struct Settings {
     SettingText panel_text_a;
     SettingText panel_text_b;
     TrackLights track_lights;  // off unless the file turns them on below line 36
+    LightFrom light_from;      // anyone unless the file keeps the light for admins; zero bytes read as anyone
 };
 
 // A used line of the file, with its setting's name, for tools that explain a file.

@@ -2,12 +2,8 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <thread>
 
 #include "button_record.h"
-#include "clock.h"
 #include "track_lights.h"
 
 namespace {
@@ -84,20 +80,13 @@ void send_frame(PacketSink& sink) {
 
 }  // namespace
 
-void sleep_ms(int ms) { monotonic_clock().pause(std::chrono::milliseconds(ms)); }
-
-const LightTiming& real_light_timing() {
-    // Built on first use, so it is ready whenever a caller first needs it.
-    // std::rand is never seeded: every run of the program draws the same delays.
-    static const LightTiming real{sleep_ms, [] { return std::rand(); }};
-    return real;
-}
-
-int random_in_range(int low, int high, const std::function<int()>& next_random) {
+int random_in_range(int low, int high, const RandomSource& next_random) {
     return low + next_random() % (high - low + 1);
 }
 
-void run_start_light(PacketSink& sink, const LightTiming& timing, TrackLights track_lights) {
+void run_start_light(PacketSink& sink, Clock& clock, const RandomSource& next_random, TrackLights track_lights) {
+    const auto pause = [&clock](int ms) { clock.pause(std::chrono::milliseconds(ms)); };
+
     // Each change of the track's lights goes out right after the button it
     // matches, so no player sees the track ahead of the buttons, least of all
     // green.
@@ -112,20 +101,20 @@ void run_start_light(PacketSink& sink, const LightTiming& timing, TrackLights tr
 
     // Second pass: the frame once more, then the lamps light one by one.
     send_frame(sink);
-    timing.pause(LIGHTS_OUT_MS);
+    pause(LIGHTS_OUT_MS);
     send_light_button(sink, LAMP_1, YELLOW_LAMP);
     follow_light_step(sink, track_lights, LightStep::first_yellow);
-    timing.pause(YELLOW_STEP_MS);
+    pause(YELLOW_STEP_MS);
     send_light_button(sink, LAMP_2, YELLOW_LAMP);
     follow_light_step(sink, track_lights, LightStep::second_yellow);
-    timing.pause(YELLOW_STEP_MS);
+    pause(YELLOW_STEP_MS);
     send_light_button(sink, LAMP_3, YELLOW_LAMP);
     follow_light_step(sink, track_lights, LightStep::third_yellow);
-    const int green_extra_ms = random_in_range(GREEN_RANDOM_LOW, GREEN_RANDOM_HIGH, timing.next_random);
-    timing.pause(GREEN_BASE_MS + green_extra_ms);
+    const int green_extra_ms = random_in_range(GREEN_RANDOM_LOW, GREEN_RANDOM_HIGH, next_random);
+    pause(GREEN_BASE_MS + green_extra_ms);
     send_light_button(sink, LAMP_4, GREEN_LAMP);
     follow_light_step(sink, track_lights, LightStep::green);
-    timing.pause(GREEN_SHOWN_MS);
+    pause(GREEN_SHOWN_MS);
 
     // Every button of the light goes; this also takes the first info button,
     // which shares ClickID 10 with the last lamp.

@@ -7,16 +7,14 @@
 #include <vector>
 
 #include "chat_commands.h"
+#include "pause_recording_clock.h"
 #include "recording_sink.h"
 #include "sim_peer.h"
 
 namespace {
 
-const LightTiming NO_WAIT{[](int) {}, [] { return 0; }};
-
 Settings make_settings() {
-    Settings s;
-    std::memset(&s, 0, sizeof s);
+    Settings s{};
     std::strcpy(s.facebook_text, "FB");
     std::strcpy(s.web_text, "WEB");
     std::strcpy(s.light_message, "LIGHT");
@@ -81,17 +79,21 @@ protected:
     // came before), and names what it sent.
     std::string react_to(const Bytes& packet) { return reaction_of(run_handler(packet)); }
     std::vector<Bytes> packets_for(const std::string& text) { return run_handler(sim_packets::mso(text, 2)); }
-    std::vector<Bytes> run_handler(const Bytes& packet, const LightTiming& timing = NO_WAIT) {
+    std::vector<Bytes> run_handler(const Bytes& packet) {
         Bytes buffer = stale;
         buffer.resize(255, 0);
         std::copy(packet.begin(), packet.end(), buffer.begin());
-        handle_chat_message(PacketView{buffer.data(), packet[0]}, settings, sink, timing);
+        handle_chat_message(PacketView{buffer.data(), packet[0]}, settings, connections, sink, clock,
+                            [this] { return random_value; });
         return sink.take();
     }
 
     Settings settings = make_settings();
+    ConnectionTable connections;
     RecordingSink sink;
-    Bytes stale;  // the buffer's bytes behind the packet
+    PauseRecordingClock clock;
+    int random_value = 0;  // every draw of the light's delay
+    Bytes stale;           // the buffer's bytes behind the packet
 };
 
 struct RecognitionCase {
@@ -210,7 +212,7 @@ TEST_F(ChatCommands, TheTextEndsAtItsFirstZeroByte) {
 }
 
 TEST_F(ChatCommands, NoPacketOrAnotherTypeSendsNothing) {
-    handle_chat_message(PacketView{}, settings, sink, NO_WAIT);
+    handle_chat_message(PacketView{}, settings, connections, sink, clock, [] { return 0; });
     EXPECT_EQ(reaction_of(sink.take()), "none") << "no packet at all";
     Bytes ncn_typed_fb = sim_packets::mso("^x!fb", 2);
     ncn_typed_fb[1] = 18;
@@ -295,16 +297,15 @@ TEST_F(ChatCommands, ChatLinesInsertTheSettingAsPlainBytesAndCutAt63) {
 }
 
 TEST_F(ChatCommands, LightCommandPostsItsLineThenRunsTheWholeLight) {
-    std::vector<int> pauses;
-    const LightTiming recording{[&pauses](int ms) { pauses.push_back(ms); }, [] { return 1699; }};
-    const auto packets = run_handler(sim_packets::mso("^x!luz", 2), recording);
+    random_value = 1699;
+    const auto packets = run_handler(sim_packets::mso("^x!luz", 2));
     ASSERT_EQ(packets.size(), 28u);
     EXPECT_EQ(to_hex(packets[0]), mst_hex("/msg LIGHT"));
     EXPECT_EQ(to_hex(packets[1]),
               to_hex(from_hex("18 2D 01 FF 02 00 10 00 B2 78 0A 05 5E 33 95 20 95 20 95 20 5E 32 95 00")))
         << "the light starts with its legend, right after the chat line";
     EXPECT_EQ(to_hex(packets[27]), to_hex(from_hex("08 2A 01 00 FF 0A 00 00"))) << "and ends deleting button 10";
-    EXPECT_EQ(pauses, (std::vector<int>{7000, 1000, 1000, 5000, 5000}));
+    EXPECT_EQ(clock.pauses, (std::vector<int>{7000, 1000, 1000, 5000, 5000}));
 }
 
 // The reader's buffer keeps the bytes of earlier, longer packets past the
@@ -340,6 +341,36 @@ TEST_F(StaleBytes, AMsgWithoutZeroByteEndsAtTheSize) {
 TEST_F(StaleBytes, StaleBytesDoNotSpoilACommandThatEndsAtTheSize) {
     leave_stale("^x!webX");
     EXPECT_EQ(react_to(raw_mso(14, 2, "^x!web")), "!web") << "the X past the Size does not follow !web";
+}
+
+// Msg may hold bytes after the text's zero byte, within the Size, and the
+// buffer holds an earlier packet's bytes after the Size: here "!fb" in both
+// places, so that any read past the text's end shows as a reaction.
+struct PastTheTextCase {
+    std::string msg;  // Msg within the Size, zero bytes and what follows them included
+    std::uint8_t text_start;
+    const char* reaction;
+    const char* why;
+};
+
+TEST_F(StaleBytes, NothingPastTheTextsEndIsReadAsText) {
+    const PastTheTextCase cases[] = {
+        {std::string("Mara : hi\0!fb", 13), 10, "none", "TextStart past the text's end, where \"!fb\" follows its zero"},
+        {std::string("Mara : hi\0!fb", 13), 9, "none", "TextStart at the text's zero byte"},
+        {std::string("AAAAAA^\0!fb", 11), 6, "none", "a lone caret at TextStart, the last character: nothing to pass over"},
+        {std::string("AAAAAA^", 7), 6, "none", "a lone caret at TextStart, the last byte within the Size"},
+        {std::string("AAAAAA^\0^L!fb", 13), 6, "none", "a lone caret, an escape and a command past its zero byte"},
+        {std::string("AAAAAA!fb\0!r1", 13), 6, "!fb", "the typed text at TextStart is read as always"},
+        {std::string("AAAAAA^L!fb", 11), 6, "!fb", "a caret and an escape at TextStart, then the command"},
+    };
+    for (const auto& c : cases) {
+        const std::uint8_t size = static_cast<std::uint8_t>(8 + c.msg.size());
+        stale.assign(255, 0);
+        const std::string earlier = "!fb";
+        std::copy(earlier.begin(), earlier.end(), stale.begin() + size);
+        EXPECT_EQ(react_to(raw_mso(size, c.text_start, c.msg)), c.reaction)
+            << c.why << " (TextStart " << int(c.text_start) << ", Size " << int(size) << ")";
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "check_command.h"
 #include "child_process.h"
 #include "file_mode.h"
+#include "pause_recording_clock.h"
 #include "recording_sink.h"
 #include "sim_peer.h"
 #include "program.h"
@@ -649,11 +650,13 @@ TEST_F(ChatRoomAgainstAddOn, WelcomeLinesLeaveTheRoomTheCheckerReports) {
 
 TEST_F(ChatRoomAgainstAddOn, CommandLinesLeaveTheRoomTheCheckerReports) {
     const Settings settings = long_settings();
-    const LightTiming no_waits{[](int) {}, [] { return 0; }};
+    const ConnectionTable connections;
+    PauseRecordingClock no_waits;
     std::vector<std::string> sent;
     // A caret, one character, then the command: how a typed command arrives.
     for (const char* typed : {"^1!fb", "^1!web", "^1!luz"}) {
-        handle_chat_message(view_of(sim_packets::mso(typed, 2)), settings, sink, no_waits);
+        handle_chat_message(view_of(sim_packets::mso(typed, 2)), settings, connections, sink, no_waits,
+                            [] { return 0; });
         for (const std::string& line : lines_sent()) sent.push_back(line);
     }
     expect_figures_of("the !", settings, sent);

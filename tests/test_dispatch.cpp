@@ -9,13 +9,14 @@
 
 #include "dispatch.h"
 #include "hex.h"
+#include "pause_recording_clock.h"
 #include "recording_sink.h"
 #include "settings.h"
 #include "sim_peer.h"
 
 namespace {
 
-const LightTiming NO_WAIT{[](int) {}, [] { return 0; }};
+int no_random() { return 0; }
 
 struct RouteCase {
     const char* packet;       // as the simulator sends it
@@ -25,8 +26,7 @@ struct RouteCase {
 };
 
 TEST(Dispatch, EachTypeGoesToItsHandlerAndEveryOtherPasses) {
-    Settings settings;
-    std::memset(&settings, 0, sizeof settings);
+    Settings settings{};
     std::strcpy(settings.facebook_text, "fb.example");
     std::strcpy(settings.server_name, "Server");
     const RouteCase cases[] = {
@@ -45,7 +45,9 @@ TEST(Dispatch, EachTypeGoesToItsHandlerAndEveryOtherPasses) {
         // IS_NCN of connection 3, user "user", name "Mara", as the simulator side writes it.
         const Bytes packet = std::string(c.packet) == "NCN" ? sim_packets::ncn(3, "user", "Mara") : from_hex(c.packet);
         RecordingSink sink;
-        dispatch(PacketView{packet.data(), packet.size()}, settings, sink, NO_WAIT);
+        ConnectionTable connections;
+        PauseRecordingClock clock;
+        dispatch(PacketView{packet.data(), packet.size()}, settings, connections, sink, clock, no_random);
         EXPECT_EQ(sink.sent().size(), c.count) << c.why;
         if (c.first_bytes != nullptr && !sink.sent().empty()) {
             const auto& first = sink.sent()[0];
@@ -55,10 +57,11 @@ TEST(Dispatch, EachTypeGoesToItsHandlerAndEveryOtherPasses) {
 }
 
 TEST(Dispatch, NoPacketNoReaction) {
-    Settings settings;
-    std::memset(&settings, 0, sizeof settings);
+    Settings settings{};
     RecordingSink sink;
-    dispatch(PacketView{}, settings, sink, NO_WAIT);
+    ConnectionTable connections;
+    PauseRecordingClock clock;
+    dispatch(PacketView{}, settings, connections, sink, clock, no_random);
     EXPECT_TRUE(sink.sent().empty());
 }
 

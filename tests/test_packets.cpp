@@ -56,6 +56,37 @@ TEST(ButtonRecord, SizeRulePadsTheTextToAMultipleOfFour) {
     }
 }
 
+struct FullTextCase {
+    std::size_t text_len;
+    const char* header;  // the 12 bytes sent before the text
+    std::size_t kept;    // characters sent
+    std::size_t zeros;   // zero bytes after them
+    const char* why;
+};
+
+// The longest buttons as they go on the wire: Size FC (252) is the 12-byte
+// header and a text that fills all 240 bytes of its field, with no zero byte.
+TEST(ButtonRecord, AFullTextGoesOutAs252BytesWithNoZeroByte) {
+    const FullTextCase cases[] = {
+        {240, "FC 2D 01 FF 0A 00 10 00 96 82 32 05", 240, 0, "240 characters fill the field: 252, no zero byte"},
+        {241, "FC 2D 01 FF 0A 00 10 00 96 82 32 05", 240, 0, "a longer text is cut at the field's end"},
+        {239, "FC 2D 01 FF 0A 00 10 00 96 82 32 05", 239, 1, "239 characters and one zero byte"},
+        {237, "FC 2D 01 FF 0A 00 10 00 96 82 32 05", 237, 3, "237 characters and three zero bytes"},
+        {236, "F8 2D 01 FF 0A 00 10 00 96 82 32 05", 236, 0, "236 characters, a multiple of 4: 248"},
+    };
+    for (const auto& c : cases) {
+        const std::string text(c.text_len, 't');
+        const IS_BTN btn = make_button_record({10, ISB_LIGHT, 150, 130, 50, 5}, text.c_str());
+        RecordingSink sink;
+        sink.write_packet(&btn);
+        Bytes expected = from_hex(c.header);
+        expected.insert(expected.end(), c.kept, 't');
+        expected.insert(expected.end(), c.zeros, 0);
+        ASSERT_EQ(sink.sent().size(), 1u);
+        EXPECT_EQ(to_hex(sink.sent()[0]), to_hex(expected)) << c.why;
+    }
+}
+
 struct ButtonCase {
     ButtonPlace place;
     const char* text;

@@ -1,6 +1,7 @@
-// The start light with an injected pause: every packet on the wire against
-// hex written from the light's layout, the pauses between them, the random
-// delay at the ends of its range, and the real sleep under signals.
+// The start light on a clock that keeps its pauses: every packet on the wire
+// against hex written from the light's layout, the pauses between them, the
+// random delay at the ends of its range; and the program's clock pausing for
+// real under signals.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,9 +16,13 @@
 #include <vector>
 
 #include "chat_commands.h"
+#include "child_process.h"
+#include "clock.h"
+#include "pause_recording_clock.h"
 #include "recording_sink.h"
 #include "sim_peer.h"
 #include "start_light.h"
+#include "temp_dir.h"
 #include "track_lights.h"
 
 namespace {
@@ -48,6 +53,15 @@ std::string deletion_of(int click_id) {
 
 std::string pause_of(int ms) { return "pause " + std::to_string(ms); }
 
+std::vector<std::string> lines_in(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; from = at + 1, at = text.find('\n', from)) {
+        lines.push_back(text.substr(from, at - from));
+    }
+    return lines;
+}
+
 // The whole run as the simulator sees it, pauses in their places, for a
 // generator whose first value gives the delay d.
 std::vector<std::string> expected_run(int green_pause_ms) {
@@ -67,17 +81,12 @@ std::vector<std::string> expected_run(int green_pause_ms) {
 
 class StartLight : public ::testing::Test {
 protected:
-    // Packets sent before each pause are taken from the sink when the pause
-    // is called, so the record shows exactly which packets precede which pause.
-    LightTiming recording_timing(int random_value) {
-        return LightTiming{[this](int ms) {
-                               take_sent();
-                               events.push_back(pause_of(ms));
-                           },
-                           [this, random_value] {
-                               ++random_draws;
-                               return random_value;
-                           }};
+    // A source of random numbers that always gives `random_value` and counts its draws.
+    RandomSource drawing(int random_value) {
+        return [this, random_value] {
+            ++random_draws;
+            return random_value;
+        };
     }
     void take_sent() {
         for (const Bytes& p : sink.take()) events.push_back(to_hex(p));
@@ -86,6 +95,13 @@ protected:
     RecordingSink sink;
     std::vector<std::string> events;
     int random_draws = 0;
+    // Packets sent before each pause are taken from the sink when the pause
+    // begins, so the record shows exactly which packets precede which pause.
+    PauseRecordingClock clock{[this](int ms) {
+        take_sent();
+        events.push_back(pause_of(ms));
+    }};
+    ConnectionTable connections;
 };
 
 // A link on which every send fails.
@@ -94,7 +110,7 @@ class BrokenSink final : public PacketSink {
 };
 
 TEST_F(StartLight, SendsTheTwentySevenPacketsInOrderWithTheirPauses) {
-    run_start_light(sink, recording_timing(0));
+    run_start_light(sink, clock, drawing(0), TrackLights{});
     take_sent();
     EXPECT_EQ(events, expected_run(3301));
     EXPECT_EQ(random_draws, 1) << "one delay per run";
@@ -118,11 +134,10 @@ TEST(StartLightPauses, GreenDelayCoversItsRangeEvenOnABrokenLink) {
     };
     for (const auto& c : cases) {
         BrokenSink broken;
-        std::vector<int> pauses;
-        const LightTiming timing{[&pauses](int ms) { pauses.push_back(ms); },
-                                 [&c] { return c.random_value; }};
-        run_start_light(broken, timing);
-        EXPECT_EQ(pauses, (std::vector<int>{7000, 1000, 1000, c.green_pause_ms, 5000})) << c.why;
+        PauseRecordingClock clock;
+        run_start_light(broken, clock, [&c] { return c.random_value; }, TrackLights{});
+        EXPECT_EQ(clock.pauses, (std::vector<int>{7000, 1000, 1000, c.green_pause_ms, 5000})) << c.why;
+        EXPECT_EQ(clock.now(), std::chrono::milliseconds(14000 + c.green_pause_ms)) << c.why << ": all on the clock handed in";
     }
 }
 
@@ -154,24 +169,36 @@ TEST(RandomInRange, MapsTheGeneratorValueOntoTheInclusiveRange) {
     }
 }
 
-// The program's own timing draws from the platform generator, which nothing
-// seeds: an unseeded generator behaves as if seeded with 1, so every start of
-// the program waits the same delays in the same order.
-TEST(RealTiming, DrawsFromTheUnseededPlatformGenerator) {
-    std::srand(1);
-    const int first = std::rand(), second = std::rand(), third = std::rand();
-    std::srand(1);
-    const LightTiming& real = real_light_timing();
-    EXPECT_EQ(real.next_random(), first);
-    EXPECT_EQ(real.next_random(), second);
-    EXPECT_EQ(real.next_random(), third);
-}
-
-TEST(RealTiming, PausesForReal) {
+TEST(MonotonicClockPause, PausesForReal) {
     const auto start = std::chrono::steady_clock::now();
-    real_light_timing().pause(100);
+    monotonic_clock().pause(std::chrono::milliseconds(100));
     EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(),
               100);
+}
+
+// The program hands the light std::rand, which nothing may seed: a generator
+// never seeded draws as one seeded with 1, so every start of the program
+// waits the same first delay. Two fresh processes run the program's spine
+// with its light on a clock in memory (first_light_probe) and print the
+// light's pauses; a seed taken from the time, or any other, shows as a
+// first delay other than the one seed 1 gives.
+TEST(UnseededGenerator, TwoRunsOfTheProgramDrawTheSameFirstDelay) {
+    std::srand(1);
+    const int first_value = std::rand();
+    const std::string expected = "light pauses: 7000 1000 1000 " + std::to_string(3300 + 1 + first_value % 1700) + " 5000";
+    TempDir dir;
+    std::string drawn[2];
+    for (int run = 0; run < 2; ++run) {
+        ChildProcess probe;
+        const std::string out = "run" + std::to_string(run) + ".txt";
+        ASSERT_TRUE(probe.start({FIRST_LIGHT_PROBE}, dir.path(), dir.file(out), dir.file("err.txt"))) << probe.error();
+        ASSERT_EQ(probe.wait(20000), 0) << "run " << run + 1 << " of the probe did not end cleanly";
+        for (const std::string& line : lines_in(dir.read(out))) {
+            if (line.rfind("light pauses:", 0) == 0) drawn[run] = line;
+        }
+    }
+    EXPECT_EQ(drawn[0], drawn[1]) << "two runs drew different first delays";
+    EXPECT_EQ(drawn[0], expected) << "the first delay is not the one of a generator never seeded";
 }
 
 // What a screen shows after a series of button packets: buttons by ClickID,
@@ -189,14 +216,15 @@ std::vector<int> shown_after(const std::vector<Bytes>& packets) {
 }
 
 TEST_F(StartLight, TakesTheFirstInfoButtonAwayWithIt) {
-    Settings settings;
-    std::memset(&settings, 0, sizeof settings);
+    Settings settings{};
     std::strcpy(settings.info_line_1, "one");
     std::strcpy(settings.info_line_2, "two");
-    const LightTiming no_wait{[](int) {}, [] { return 0; }};
 
-    handle_chat_message(view_of(sim_packets::mso("^3!r1", 2)), settings, sink, no_wait);
-    handle_chat_message(view_of(sim_packets::mso("^3!luz", 2)), settings, sink, no_wait);
+    PauseRecordingClock quiet_clock;
+
+    handle_chat_message(view_of(sim_packets::mso("^3!r1", 2)), settings, connections, sink, quiet_clock, drawing(0));
+    handle_chat_message(view_of(sim_packets::mso("^3!luz", 2)), settings, connections, sink, quiet_clock,
+                        drawing(0));
 
     const std::vector<Bytes> packets = sink.take();
     ASSERT_EQ(packets.size(), 5u + 1u + 27u);
@@ -261,7 +289,7 @@ TEST_F(StartLight, TheTracksLightsFollowEachLampRightAfterItsButton) {
     for (const auto& c : cases) {
         events.clear();
         random_draws = 0;
-        run_start_light(sink, recording_timing(1183), c.setting);
+        run_start_light(sink, clock, drawing(1183), c.setting);
         take_sent();
         EXPECT_EQ(events, with_track_packets(expected_run(4484), c.after)) << c.why;
         EXPECT_EQ(random_draws, 1) << c.why;
@@ -286,12 +314,11 @@ TEST(StartLightTrack, NoTrackGreenBeforeTheButtonsAndControlGivenBackAfterTheLas
     for (const TrackLights& setting : settings) {
         RecordingSink sink;
         std::vector<SentItem> sent;
-        const LightTiming timing{[&](int) {
-                                     for (Bytes& p : sink.take()) sent.push_back({p});
-                                     sent.push_back({});
-                                 },
-                                 [] { return 0; }};
-        run_start_light(sink, timing, setting);
+        PauseRecordingClock clock{[&](int) {
+            for (Bytes& p : sink.take()) sent.push_back({p});
+            sent.push_back({});
+        }};
+        run_start_light(sink, clock, [] { return 0; }, setting);
         for (Bytes& p : sink.take()) sent.push_back({p});
 
         const auto first_of = [&sent](bool (*pred)(const Bytes&)) {
@@ -322,12 +349,12 @@ TEST(StartLightTrack, NoTrackGreenBeforeTheButtonsAndControlGivenBackAfterTheLas
 
 // The chat command hands the light the setting it was given.
 TEST_F(StartLight, TheLightCommandRunsWithTheTrackLightsSetting) {
-    Settings settings;
-    std::memset(&settings, 0, sizeof settings);
+    Settings settings{};
     settings.track_lights = {TrackLightsMode::layout, 63};
-    const LightTiming no_wait{[](int) {}, [] { return 0; }};
+    PauseRecordingClock quiet_clock;
 
-    handle_chat_message(view_of(sim_packets::mso("^3!luz", 2)), settings, sink, no_wait);
+    handle_chat_message(view_of(sim_packets::mso("^3!luz", 2)), settings, connections, sink, quiet_clock,
+                        drawing(0));
 
     const std::vector<Bytes> packets = sink.take();
     ASSERT_EQ(packets.size(), 1u + 27u + 11u);
@@ -336,12 +363,12 @@ TEST_F(StartLight, TheLightCommandRunsWithTheTrackLightsSetting) {
     EXPECT_EQ(to_hex(packets.back()), hex("08 3C 00 00 06 97 3F 00")) << "the last kind of object given back last";
 }
 
-// Real sleep, interrupted by signals many times over: it still lasts at
-// least as long as asked.
+// The program's clock pausing for real, interrupted by signals many times
+// over: it still lasts at least as long as asked.
 std::atomic<int> signals_caught{0};
 extern "C" void count_signal(int) { signals_caught.fetch_add(1); }
 
-TEST(SleepMs, ASleepCutShortBySignalsLastsTheWholeTime) {
+TEST(MonotonicClockPause, APauseCutShortBySignalsLastsTheWholeTime) {
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = count_signal;
@@ -362,7 +389,7 @@ TEST(SleepMs, ASleepCutShortBySignalsLastsTheWholeTime) {
 
     signals_caught = 0;
     const auto start = std::chrono::steady_clock::now();
-    sleep_ms(300);
+    monotonic_clock().pause(std::chrono::milliseconds(300));
     const auto elapsed = std::chrono::steady_clock::now() - start;
     done = true;
     interrupter.join();
@@ -371,9 +398,9 @@ TEST(SleepMs, ASleepCutShortBySignalsLastsTheWholeTime) {
     EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 300);
 }
 
-TEST(SleepMs, ReturnsAfterAboutTheTimeAsked) {
+TEST(MonotonicClockPause, ReturnsAfterAboutTheTimeAsked) {
     const auto start = std::chrono::steady_clock::now();
-    sleep_ms(120);
+    monotonic_clock().pause(std::chrono::milliseconds(120));
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(ms, 120);

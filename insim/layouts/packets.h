@@ -27,7 +27,9 @@ enum : std::uint8_t {
     TYPE_TINY = 3,
     TYPE_MSO = 11,
     TYPE_MST = 13,
+    TYPE_MTC = 14,
     TYPE_NCN = 18,
+    TYPE_CNL = 19,
     TYPE_BFN = 42,
     TYPE_BTN = 45,
     TYPE_OCO = 60,
@@ -36,6 +38,7 @@ enum : std::uint8_t {
 // SubT of IS_TINY.
 constexpr std::uint8_t TINY_NONE = 0;   // keep-alive
 constexpr std::uint8_t TINY_CLOSE = 2;  // close the InSim link
+constexpr std::uint8_t TINY_NCN = 13;   // asks for one IS_NCN per connection, each with the ReqI asked with
 // SubT of IS_BFN: a deletion the add-on sends; what the simulator says of a
 // player's Shift+I, which cleared the add-on's buttons (USER_CLEAR) or asks
 // for them back (REQUEST).
@@ -80,6 +83,11 @@ constexpr std::uint8_t BUTTON_REQI = 1;
 constexpr std::size_t BTN_HEADER_SIZE = 12;
 constexpr std::size_t BTN_TEXT_SIZE = 240;
 constexpr std::size_t MST_MSG_SIZE = 64;
+constexpr std::size_t MTC_HEADER_SIZE = 8;
+constexpr std::size_t MTC_TEXT_SIZE = 128;  // 127 characters and their zero byte
+// Byte 52 of an IS_NCN, past the fields the welcome reads: 1 when the
+// connection is one of the server's admins.
+constexpr std::size_t NCN_ADMIN_OFFSET = 52;
 
 #pragma pack(push, 1)
 
@@ -177,6 +185,36 @@ struct IS_NCN {
     char PName[24];
 };
 
+// Message to one connection: a line that only that player sees.
+// +--------+--------+--------+--------+
+// |  Size  |  Type  |  ReqI  | Sound  |  0
+// |  UCID  |  PLID  |  Sp2   |  Sp3   |  4
+// |  Text[128]: text, then zero bytes  |  8
+// +-----------------------------------+ Size (8 + text and its zero byte, to a multiple of 4)
+struct IS_MTC {
+    std::uint8_t Size;
+    std::uint8_t Type;
+    std::uint8_t ReqI;
+    std::uint8_t Sound;
+    std::uint8_t UCID;
+    std::uint8_t PLID;
+    std::uint8_t Sp2;
+    std::uint8_t Sp3;
+    char Text[MTC_TEXT_SIZE];
+};
+
+// Connection left; the add-on reads only which one.
+// +--------+--------+--------+--------+
+// |  Size  |  Type  |  ReqI  |  UCID  |  0
+// |  further fields, not read         |  4
+// +-----------------------------------+ Size
+struct IS_CNL {
+    std::uint8_t Size;
+    std::uint8_t Type;
+    std::uint8_t ReqI;
+    std::uint8_t UCID;
+};
+
 // Sent as a deletion, and received when a player presses Shift+I (UCID: that
 // player's connection; ClickMax and Inst are 0 in what the add-on sends).
 // +--------+--------+--------+--------+
@@ -249,6 +287,9 @@ static_assert(sizeof(IS_MSO) == 255, "IS_MSO at its largest");
 static_assert(sizeof(IS_MST) == 68 && offsetof(IS_MST, Msg) == 4, "IS_MST");
 static_assert(offsetof(IS_NCN, UName) == 4 && offsetof(IS_NCN, PName) == 28, "IS_NCN");
 static_assert(sizeof(IS_NCN) == 52, "IS_NCN fields we know");
+static_assert(sizeof(IS_MTC) == 136 && offsetof(IS_MTC, UCID) == 4 && offsetof(IS_MTC, Text) == 8, "IS_MTC");
+static_assert(offsetof(IS_CNL, UCID) == 3, "IS_CNL");
+static_assert(NCN_ADMIN_OFFSET == sizeof(IS_NCN), "Admin follows the IS_NCN fields the welcome reads");
 static_assert(sizeof(IS_BFN) == 8 && offsetof(IS_BFN, ClickID) == 5, "IS_BFN");
 static_assert(offsetof(IS_BTN, ClickID) == 4 && offsetof(IS_BTN, BStyle) == 6, "IS_BTN style");
 static_assert(offsetof(IS_BTN, L) == 8 && offsetof(IS_BTN, H) == 11, "IS_BTN box");

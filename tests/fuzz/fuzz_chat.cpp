@@ -18,6 +18,7 @@
 // on is compared the same way, after one colour code or code-page escape
 // ("^" and one of 0-9 L G C J E T B H S K) at TextStart is passed over; a
 // TextStart past the end finds nothing.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -122,6 +123,21 @@ void expect_ids(const std::vector<Packet>& sent, std::size_t from, std::uint8_t 
     }
 }
 
+// A clock on which the light's pauses are counted and pass at once.
+class CountingClock final : public Clock {
+public:
+    CountingClock(int& pauses, long& paused_ms) : pauses_(pauses), paused_ms_(paused_ms) {}
+    std::chrono::milliseconds now() override { return std::chrono::milliseconds(paused_ms_); }
+    void pause(std::chrono::milliseconds duration) override {
+        ++pauses_;
+        paused_ms_ += static_cast<long>(duration.count());
+    }
+
+private:
+    int& pauses_;
+    long& paused_ms_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -135,17 +151,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int pauses = 0;
     long paused_ms = 0;
     const int drawn = data[size - 1] * 97;
-    const LightTiming counting{[&](int ms) {
-                                   ++pauses;
-                                   paused_ms += ms;
-                               },
-                               [drawn] { return drawn; }};
+    CountingClock counting{pauses, paused_ms};
+    const ConnectionTable connections;
 
     // As the packet loop does for type 11. A packet of one byte has no type
     // of its own and never reaches the handler.
     if (s >= 2) {
         HIDE_FROM_READS(packet + s, sizeof packet - s);
-        handle_chat_message(PacketView{packet, s}, settings(), kept, counting);
+        handle_chat_message(PacketView{packet, s}, settings(), connections, kept, counting, [drawn] { return drawn; });
         SHOW_TO_READS(packet + s, sizeof packet - s);
     }
 
