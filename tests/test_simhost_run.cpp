@@ -323,4 +323,29 @@ TEST(SimhostRun, AWrongAdminPasswordIsRefusedAndTheAddOnSaysWhy) {
     EXPECT_NE(right.read("out.txt").find("*Connected to LFS version: 0.7F"), std::string::npos) << right.read("out.txt");
 }
 
+// A simulator that counts Size in 4-byte units: the add-on sees it in the
+// version reply's Size byte and from then on reads and writes that way,
+// through a welcome panel and a whole start light. The stand-in flags every
+// packet that is framed wrongly, and a flagged packet fails the run. It runs
+// a light in real time, since only the real program against the stand-in
+// shows each of its packets in that framing with its pauses between them.
+TEST(SimhostRun, ASimulatorCountingInFourByteUnitsGetsTheWholeLightAndPanel) {
+    TempDir dir;
+    dir.write("settings.txt", settings_file(1, {{2, "example.invalid"}, {30, "^1Test ^7Track"}}));
+    // The light starts 1 s after the connection: green from 13.3-15 s to
+    // 18.3-20 s, so 15.6 s is green whatever delay is drawn, and at 20.5 s
+    // the light has been deleted.
+    dir.write("run.script", "wait 300\njoin Mara\nwait 700\nexpect button Mara 54 shown\n"
+                            "expect chat Mara shows Welcome to Test Track\nsay Mara !luz\nwait 14600\n"
+                            "expect button Mara 10 shown\nwait 4900\nexpect button Mara 10 absent\n"
+                            "expect button Mara 54 shown\nquit\n");
+    const auto status = run_simhost_script(dir, 20500, {"--size-units", "4"});
+    ASSERT_TRUE(status.has_value());
+    const std::string out = dir.read("out.txt");
+    EXPECT_EQ(*status, 0) << out << dir.read("err.txt");
+    EXPECT_NE(out.find("simhost: script passed"), std::string::npos) << out;
+    EXPECT_NE(out.find("*Connected to LFS version: 0.7F, InSim created with the version: 10\n"), std::string::npos)
+        << "the banner names the version the simulator speaks:\n" << out;
+}
+
 }  // namespace
