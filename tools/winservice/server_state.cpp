@@ -29,7 +29,7 @@ bool kind_of(const std::string& word, ServerKind& kind) {
 }
 
 // The simulator's version out of the banner: "0.7F" of
-// "*Connected to LFS version: 0.7F, InSim created with the version: 9".
+// "*Connected to LFS version: 0.7F, InSim created with the version: 6".
 std::string simulator_version(const std::string& banner) {
     const std::string start = BANNER_START;
     if (banner.compare(0, start.size(), start) != 0) return "";
