@@ -77,7 +77,7 @@ LinkRequest link_request(const Settings& settings) {
 int run_program(Link& link, std::istream& myfile, Clock& clock, const std::function<int()>& next_random) {
     SettingsReport read;
     const Settings settings = read_settings(myfile, &read);
-    if (read.fault != SettingFault::none) return refuse_settings(read, std::cerr);
+    if (const int refused = report_settings(read, std::cerr)) return refused;
     // The light's pauses pass on the link's clock.
     const LightTiming timing{[&clock](int ms) { clock.pause(std::chrono::milliseconds(ms)); }, next_random};
     IS_VER verPack{};  // the simulator's version reply

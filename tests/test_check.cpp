@@ -33,7 +33,7 @@ std::map<int, std::string> clean_lines() {
     for (int line = 1; line <= 36; ++line) lines[line] = "label for line " + std::to_string(line + 1);
     lines[2] = "127.0.0.1";
     lines[5] = "29999";
-    lines[8] = "change-me";
+    lines[8] = "Tr4ck-day";  // not the example's placeholder, which draws a warning
     lines[11] = "^3Start light ^7in progress";
     lines[14] = "facebook.example/team";
     lines[17] = "www.example.org";
@@ -580,9 +580,16 @@ TEST(CheckProgram, ExampleSettingsFileIsClean) {
     ASSERT_TRUE(run.start({VISTRELLE_CHECK_BIN, "orvandel.tovek"}, dir.path(), dir.file("out"), dir.file("err")));
     EXPECT_EQ(await_exit(run, "vistrelle-check's exit on the example"), CHECK_CLEAN);
     EXPECT_NE(dir.read("out").find("36 of 36 lines read"), std::string::npos) << dir.read("out");
-    EXPECT_NE(dir.read("out").find("no errors, no warnings"), std::string::npos) << dir.read("out");
+    // Its one warning: the password is the placeholder an operator must replace.
+    EXPECT_NE(dir.read("out").find("orvandel.tovek:8: warning: admin_password is still \"change-me\", the "
+                                   "example's placeholder: write the server's own admin password on line 8 (the "
+                                   "simulator closes the link on a wrong one)\nno errors, 1 warning\n"),
+              std::string::npos)
+        << dir.read("out");
     EXPECT_NE(dir.read("out").find("  track_lights        off: "), std::string::npos)
         << "the example shows the setting, off:\n" << dir.read("out");
+    EXPECT_NE(dir.read("out").find("  light_from          anyone: "), std::string::npos)
+        << "and who may start the light, anyone:\n" << dir.read("out");
 }
 
 // ---- the chat-line figures against what the add-on really sends ----

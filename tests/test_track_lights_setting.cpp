@@ -7,7 +7,8 @@
 #include <string>
 
 #include "settings.h"
-#include "track_lights_setting.h"
+#include "named_settings.h"
+#include "setting_words.h"
 
 namespace {
 

@@ -24,7 +24,8 @@
 
 #include "fuzz_check.h"
 #include "settings.h"
-#include "track_lights_setting.h"
+#include "named_settings.h"
+#include "setting_words.h"
 
 namespace {
 
