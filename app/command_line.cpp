@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "quoting.h"
 #include "settings.h"
 #include "version.h"
 
@@ -23,17 +24,7 @@ void print_help(std::ostream& out) {
 // The argument in double quotes as typed, but with control characters as
 // \xHH: an escape sequence in it would act on the terminal, not show.
 void print_quoted(std::ostream& err, const char* argument) {
-    static const char digits[] = "0123456789ABCDEF";
-    err << '"';
-    for (const char* p = argument; *p != '\0'; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c < 0x20 || c == 0x7F) {
-            err << "\\x" << digits[c >> 4] << digits[c & 0xF];
-        } else {
-            err << *p;
-        }
-    }
-    err << '"';
+    quote_bytes(argument, std::strlen(argument), QuoteRule::controls_only, [&err](char c) { err << c; });
 }
 
 int refuse(std::ostream& err, const char* what, const char* argument, const char* after) {

@@ -80,7 +80,7 @@ LinkRequest link_request(const Settings& settings) {
 int run_program(CInSim& link, std::istream& myfile, Clock& clock, const RandomSource& next_random) {
     SettingsReport read;
     const Settings settings = read_settings(myfile, &read);
-    if (read.fault != SettingFault::none) return refuse_settings(read, std::cerr);
+    if (const int refused = report_settings(read, std::cerr)) return refused;
     IS_VER verPack{};  // the simulator's version reply
     const int opened = link.open_link(link_request(settings), verPack);
     print_link_lines(link.report(), std::cout, std::cerr, PORT_SETTING);

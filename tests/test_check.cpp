@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -34,7 +35,7 @@ std::map<int, std::string> clean_lines() {
     for (int line = 1; line <= 36; ++line) lines[line] = "label for line " + std::to_string(line + 1);
     lines[2] = "127.0.0.1";
     lines[5] = "29999";
-    lines[8] = "change-me";
+    lines[8] = "Tr4ck-day";  // not the example's placeholder, which draws a warning
     lines[11] = "^3Start light ^7in progress";
     lines[14] = "facebook.example/team";
     lines[17] = "www.example.org";
@@ -119,6 +120,27 @@ std::vector<FileCase> file_cases() {
         {"track_lights_below_long_line", clean_file_with({{14, x100}, {37, "track_lights = bogus"}}),
          {{E, Problem::long_line, 14}, {W, Problem::chat_cut, 14}},
          "nothing after a long line is read, a bad track_lights line neither"},
+        {"light_from_admins", clean_file_with({{37, "light_from = admins"}}), {}, "a light_from line the add-on takes"},
+        {"light_from_refused", clean_file_with({{37, "note"}, {38, "light_from = everyone"}}),
+         {{E, Problem::light_from, 38}}, "the add-on would end with status 78"},
+        {"light_from_twice", clean_file_with({{37, "light_from = admins"}, {38, "light_from = anyone"}}),
+         {{E, Problem::light_from, 38}}, "two lines: the second one is refused"},
+        {"lookalike_dash", clean_file_with({{37, "note"}, {38, "track-lights = main"}}), {{W, Problem::lookalike, 38}},
+         "a mistyped name: a note to the add-on, most likely meant as the setting"},
+        {"lookalike_nbsp", clean_file_with({{37, "light_from\xC2\xA0= admins"}}), {{W, Problem::lookalike, 37}},
+         "a no-break space is no blank"},
+        {"lookalikes_beyond_kept",
+         clean_file_with({{37, "track-lights = main"}, {38, "track_light = main"}, {39, "lightfrom = admins"},
+                          {40, "Light-From = admins"}, {41, "track lights = main"}}),
+         {{W, Problem::lookalike, 37}, {W, Problem::lookalike, 38}, {W, Problem::lookalike, 39},
+          {W, Problem::lookalike, 40}, {W, Problem::lookalike, 0}},
+         "four named with their lines, the fifth counted"},
+        {"notes_about_lights", clean_file_with({{37, "track lights are off on this server"}, {38, "# light from the left"}}),
+         {}, "prose stays a note"},
+        {"placeholder_password", clean_file_with({{8, "change-me"}}), {{W, Problem::placeholder_password, 8}},
+         "the example's password was never replaced"},
+        {"placeholder_inside_password", clean_file_with({{8, "change-me-2"}}), {},
+         "only the placeholder itself, not a password that begins like it"},
         {"ignored_line_of_99", clean_file_with({{13, x99}}), {}, "99 characters still fit a line"},
         {"port_with_sign", clean_file_with({{5, "+29999"}}), {}, "a sign is part of the number"},
         {"latin1_byte", clean_file_with({{30, "Caf\xE9"}}), {}, "one byte per letter is what the simulator shows"},
@@ -346,6 +368,74 @@ TEST(CheckCommand, ExplainsTheTrackLightsLine) {
         EXPECT_NE(run.out.find("\n  " + row.shown + "\n"), std::string::npos) << row.why << ":\n" << run.out;
         EXPECT_NE(run.out.find("36 of 36 lines read"), std::string::npos) << row.why << ": lines below are not counted";
     }
+}
+
+TEST(CheckCommand, ExplainsTheLightFromLine) {
+    struct Row {
+        std::map<int, std::string> below;
+        std::string shown;
+        const char* why;
+    };
+    const std::string anyone = "anyone: every player may start the light with !luz";
+    const Row rows[] = {
+        {{}, "line --  light_from          anyone (no light_from line): every player may start the light with !luz",
+         "no line: anyone, and the row says why"},
+        {{{37, "light_from = anyone"}}, "line 37  light_from          " + anyone, "anyone said in words"},
+        {{{37, "light_from ="}}, "line 37  light_from          " + anyone, "an empty value is anyone"},
+        {{{37, "note"}, {38, "Light_From = ADMINS"}},
+         "line 38  light_from          admins: only the server's admins and the host may start the light with "
+         "!luz; the other commands stay open to everyone",
+         "admins, and what stays open"},
+        {{{37, "light_from = everyone"}}, "line 37  light_from          refused: the add-on does not start (see below)",
+         "a refused value"},
+        {{{37, "light_from = admins"}, {38, "track_lights = layout 64"}},
+         "line --  light_from          not used: the add-on does not start (see below)",
+         "the other named line refused: nothing of the file is used"},
+    };
+    for (const Row& row : rows) {
+        const auto run = run_on_file(clean_file_with(row.below));
+        EXPECT_NE(run.out.find("\n  " + row.shown + "\n"), std::string::npos) << row.why << ":\n" << run.out;
+    }
+}
+
+// The checker words a refusal of light_from and the warning for a mistyped
+// name as the add-on does, with the file and line in a compiler's form.
+TEST(CheckCommand, LightFromRefusalAndMistypedNamesInTheAddOnsWords) {
+    TempDir dir;
+    const std::string path = write_with_mode(
+        dir, "s.tovek", clean_file_with({{37, "track-lights = main"}, {38, "light_from = admins only"}}), MODE_0640);
+    std::ostringstream out, err;
+    EXPECT_EQ(run_check({path}, out, err), CHECK_ERRORS);
+    EXPECT_NE(out.str().find(path + ":37: warning: \"track-lights\" looks like the setting track_lights; it is "
+                                    "ignored as a note. Write track_lights = VALUE to use it.\n" +
+                             path + ":38: error: light_from \"admins only\" is not one of: anyone, admins (the "
+                                    "add-on ends with exit status 78 before it connects)\n1 error, 1 warning\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("  line 38  light_from          refused: "), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("  line --  track_lights        not used: "), std::string::npos) << out.str();
+
+    write_with_mode(dir, "warned.tovek", clean_file_with({{37, "lightfrom=admins"}}), MODE_0640);
+    std::ostringstream out2, err2;
+    EXPECT_EQ(run_check({dir.file("warned.tovek")}, out2, err2), CHECK_CLEAN) << "a warning never makes an error";
+    EXPECT_NE(out2.str().find("  line --  light_from          anyone (no light_from line)"), std::string::npos)
+        << "the mistyped line sets nothing:\n" << out2.str();
+    EXPECT_NE(out2.str().find(":37: warning: \"lightfrom\" looks like the setting light_from; it is ignored as a "
+                              "note. Write light_from = VALUE to use it.\nno errors, 1 warning\n"),
+              std::string::npos)
+        << out2.str();
+}
+
+// The placeholder the checker warns about is the example's own line 8.
+TEST(CheckSettings, ThePlaceholderPasswordIsTheExamplesLineEight) {
+    std::ifstream example(VISTRELLE_EXAMPLE_SETTINGS, std::ios::binary);
+    std::string line;
+    for (int n = 1; n <= 8 && std::getline(example, line); ++n) {
+    }
+    EXPECT_EQ(line, EXAMPLE_ADMIN_PASSWORD);
+    const std::string message = message_of(check_text(clean_file_with({{8, line}})), Problem::placeholder_password);
+    EXPECT_EQ(message, "admin_password is still \"change-me\", the example's placeholder: write the server's own "
+                       "admin password on line 8 (the simulator closes the link on a wrong one)");
 }
 
 // The checker words a refusal as the add-on does (describe_setting_fault),
@@ -581,9 +671,16 @@ TEST(CheckProgram, ExampleSettingsFileIsClean) {
     ASSERT_TRUE(run.start({VISTRELLE_CHECK_BIN, "orvandel.tovek"}, dir.path(), dir.file("out"), dir.file("err")));
     EXPECT_EQ(await_exit(run, "vistrelle-check's exit on the example"), CHECK_CLEAN);
     EXPECT_NE(dir.read("out").find("36 of 36 lines read"), std::string::npos) << dir.read("out");
-    EXPECT_NE(dir.read("out").find("no errors, no warnings"), std::string::npos) << dir.read("out");
+    // Its one warning: the password is the placeholder an operator must replace.
+    EXPECT_NE(dir.read("out").find("orvandel.tovek:8: warning: admin_password is still \"change-me\", the "
+                                   "example's placeholder: write the server's own admin password on line 8 (the "
+                                   "simulator closes the link on a wrong one)\nno errors, 1 warning\n"),
+              std::string::npos)
+        << dir.read("out");
     EXPECT_NE(dir.read("out").find("  track_lights        off: "), std::string::npos)
         << "the example shows the setting, off:\n" << dir.read("out");
+    EXPECT_NE(dir.read("out").find("  light_from          anyone: "), std::string::npos)
+        << "and who may start the light, anyone:\n" << dir.read("out");
 }
 
 // ---- the chat-line figures against what the add-on really sends ----

@@ -301,10 +301,13 @@ TEST_F(Installed, CheckerAcceptsTheInstalledExampleAndRejectsABrokenCopy) {
     EXPECT_NE(clean.out.find("no errors"), std::string::npos) << clean.out;
     // The example stays readable by everyone, as documentation is: it holds
     // a placeholder password, and the guide copies it with mode 0640. The
-    // checker says so, as its one warning, which leaves the status at 0.
+    // checker says so, and that the password is the placeholder: two
+    // warnings, which leave the status at 0.
     EXPECT_NE(clean.out.find(example + ": warning: everyone may read this file (mode 0644)"), std::string::npos)
         << clean.out;
-    EXPECT_NE(clean.out.find("no errors, 1 warning\n"), std::string::npos) << clean.out;
+    EXPECT_NE(clean.out.find(example + ":8: warning: admin_password is still \"change-me\""), std::string::npos)
+        << clean.out;
+    EXPECT_NE(clean.out.find("no errors, 2 warnings\n"), std::string::npos) << clean.out;
 
     // The same file with a 100-character line 1: everything after it is lost.
     dir_->write("orvandel.tovek", std::string(100, '#') + "\n" + read_file(example));

@@ -225,6 +225,9 @@ TEST(Settings, PortConvertsLikeStrtolThenKeepsTheLowSixteenBits) {
         {"10000", 10000, "plain digits"},
         {"   10000", 10000, "leading blanks are skipped"},
         {"\t10000", 10000, "a leading tab is white space too"},
+        {"\r29999", 29999, "a carriage return, the last of strtol's white space, is skipped"},
+        {"\n\v\f29999", 29999, "line feed, vertical tab and form feed are white space too"},
+        {"\x0E" "29999", 0, "the control character after CR is no white space"},
         {"10000abc", 10000, "digits end at the first other character"},
         {"10000 ", 10000, "a trailing blank ends the number"},
         {"", 0, "empty gives 0"},
@@ -236,6 +239,10 @@ TEST(Settings, PortConvertsLikeStrtolThenKeepsTheLowSixteenBits) {
         {"-1", 65535, "minus one is all sixteen bits"},
         {"99999999999", 65535, "beyond 32 bits clamps to 2147483647, whose low bits are 65535"},
         {"-99999999999", 0, "below 32 bits clamps to -2147483648, whose low bits are 0"},
+        {"-21474836470", 0, "ten times the lowest 32-bit number, one digit past it: clamps to 0 too"},
+        {"-2147483649", 0, "one below the lowest 32-bit number clamps"},
+        {"-2147483647", 1, "the lowest but one is taken as it is: low bits 1"},
+        {"2147483648", 65535, "one above the highest 32-bit number clamps to it"},
         {"- 5", 0, "a sign must be followed by digits"},
     };
     for (const auto& c : cases) EXPECT_EQ(port_number(c.text), c.port) << '"' << c.text << "\": " << c.why;

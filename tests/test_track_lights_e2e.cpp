@@ -1,7 +1,9 @@
 // The real program with a track_lights line below its 36 settings: a value it
 // cannot use ends it with status 78 before it connects, saying why on
 // standard error (and to the service manager), in the words vistrelle-check
-// uses; a value it takes lets it connect and greet as always. Under Wine the
+// uses; a value it takes lets it connect and greet as always. The same for a
+// light_from line it cannot use, and a line that looks like a mistyped
+// setting name: one warning on standard error, and a run as without it. Under Wine the
 // Windows program and checker ($VISTRELLE_BIN, $VISTRELLE_CHECK_BIN) run.
 #include <gtest/gtest.h>
 
@@ -122,6 +124,37 @@ TEST(TrackLightsE2E, AValueItTakesConnectsAndGreetsAsAlways) {
         EXPECT_EQ(*status, 255) << "it ran as always, to the end of the link";
         EXPECT_EQ(lines_of(run.err()), std::vector<std::string>{RECEIVE_FAILURE});
     }
+}
+
+TEST(NamedLinesE2E, ALightFromValueItCannotUseEndsItWithStatus78BeforeItConnects) {
+    AddonRun run;
+    ASSERT_TRUE(run.start(file_with_below(run.sim.port(), "notes\nlight_from = everyone\n")));
+    expect_refused(run, "*orvandel.tovek line 38: light_from \"everyone\" is not one of: anyone, admins");
+}
+
+TEST(NamedLinesE2E, AMistypedNameIsWarnedAboutAndTheAddOnRunsAsWithoutIt) {
+    AddonRun run;
+    ASSERT_TRUE(run.start(file_with_below(run.sim.port(), "note\ntrack-lights = main\n")));
+    ASSERT_TRUE(await_connection(run.sim, "the program to connect"));
+    auto isi = await_packet(run.sim, "the IS_ISI", startup_timeout_ms());
+    ASSERT_TRUE(isi);
+    EXPECT_EQ((*isi)[1], 1) << "the identification comes first";
+    EXPECT_EQ((*isi)[8], 0) << "InSimVer: the mistyped line turned no track lights on";
+    ASSERT_TRUE(run.sim.send(sim_packets::ver("0.7F", 9)));
+    for (int i = 1; i <= 6; ++i) {
+        auto line = await_packet(run.sim, "greeting line " + std::to_string(i));
+        ASSERT_TRUE(line);
+        EXPECT_EQ((*line)[1], 13) << "greeting lines are IS_MST, with no give-back of the lights before them";
+    }
+    run.sim.close();
+    auto status = await_exit(run.addon, "the program's exit after the simulator closed the link");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 255) << "it ran as always, to the end of the link";
+    const std::vector<std::string> err = {
+        "*orvandel.tovek line 38: \"track-lights\" looks like the setting track_lights; it is ignored as a note. "
+        "Write track_lights = VALUE to use it.",
+        RECEIVE_FAILURE};
+    EXPECT_EQ(lines_of(run.err()), err) << "the warning once, before anything else";
 }
 
 }  // namespace

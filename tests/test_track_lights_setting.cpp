@@ -7,7 +7,8 @@
 #include <string>
 
 #include "settings.h"
-#include "track_lights_setting.h"
+#include "named_settings.h"
+#include "setting_words.h"
 
 namespace {
 
@@ -67,6 +68,10 @@ TEST(TrackLightsSetting, AcceptedValues) {
         {"track_lights = layout 0", TrackLightsMode::layout, 0, "the lowest group"},
         {"track_lights = layout 63", TrackLightsMode::layout, 63, "the highest group"},
         {"track_lights = layout 07", TrackLightsMode::layout, 7, "two digits, the first a zero"},
+        {"track_lights = layout 9", TrackLightsMode::layout, 9, "the digit 9 alone"},
+        {"track_lights = layout 19", TrackLightsMode::layout, 19, "9 as the last of two digits"},
+        {"track_lights = layout 59", TrackLightsMode::layout, 59, "the highest group that ends in 9"},
+        {"track_lights = layout 09", TrackLightsMode::layout, 9, "a zero, then 9"},
         {"Track_Lights=MAIN", TrackLightsMode::main, 0, "case and missing blanks do not count"},
         {"  track_lights =  layout   7 ", TrackLightsMode::layout, 7, "blanks around every word"},
         {"\ttrack_lights\t=\tLAYOUT\t12\t", TrackLightsMode::layout, 12, "a tab is a blank too"},

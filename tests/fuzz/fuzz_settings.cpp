@@ -8,11 +8,16 @@
 // zero-terminated within its 100 bytes. The port text, converted, equals what
 // strtol gives, clamped to a signed 32-bit number and cut to 16 bits.
 //
-// Below line 36, the track_lights line: the reader's result is checked for
-// what must hold whatever the bytes. A mode is off, main or layout with a
-// group of 0 to 63; a refusal leaves it off, on a line past 36, and is worded
-// within its room, zero-terminated, starting with the file's name; nothing
-// is read below a stream that failed among the 36.
+// Below line 36, the named lines (track_lights, light_from) and the lines
+// that look like a mistyped name: the reader's result is checked for what
+// must hold whatever the bytes. A mode is off, main or layout with a group
+// of 0 to 63; light_from is anyone or admins; a setting away from its
+// default was set by a line past 36; a refusal leaves every named setting at
+// its default, on a line past 36, and is worded within its room,
+// zero-terminated, starting with the file's name; a lookalike line is past
+// 36, on no line that set a setting, names a setting of the table, and its
+// warning fits its room; nothing is read below a stream that failed among
+// the 36.
 #include <cerrno>
 #include <climits>
 #include <cstddef>
@@ -24,7 +29,8 @@
 
 #include "fuzz_check.h"
 #include "settings.h"
-#include "track_lights_setting.h"
+#include "named_settings.h"
+#include "setting_words.h"
 
 namespace {
 
@@ -98,13 +104,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(lights.mode == TrackLightsMode::layout || lights.group == 0, "a group without layout");
     FUZZ_CHECK((lights.mode == TrackLightsMode::off) || report.track_lights_line > 36,
                "lights on from line %d", report.track_lights_line);
+    const LightFrom from = settings.light_from;
+    FUZZ_CHECK(from == LightFrom::anyone || from == LightFrom::admins, "light_from %u", static_cast<unsigned>(from));
+    FUZZ_CHECK(from == LightFrom::anyone || report.light_from_line > 36, "admins from line %d", report.light_from_line);
     if (model.failed) {
-        FUZZ_CHECK(lights.mode == TrackLightsMode::off && report.fault == SettingFault::none &&
-                       report.track_lights_line == 0,
+        FUZZ_CHECK(lights.mode == TrackLightsMode::off && from == LightFrom::anyone &&
+                       report.fault == SettingFault::none && report.track_lights_line == 0 &&
+                       report.light_from_line == 0 && report.lookalike_count == 0,
                    "a line below a failed stream was read");
+    }
+    FUZZ_CHECK(report.lookalike_count >= 0, "lookalikes %d", report.lookalike_count);
+    for (int i = 0; i < report.lookalike_count && i < LOOKALIKES_KEPT; ++i) {
+        const Lookalike& seen = report.lookalikes[i];
+        FUZZ_CHECK(seen.line > 36 && seen.line != report.track_lights_line && seen.line != report.light_from_line,
+                   "lookalike on line %d", seen.line);
+        FUZZ_CHECK(i == 0 || seen.line > report.lookalikes[i - 1].line, "lookalikes out of file order");
+        FUZZ_CHECK(seen.setting < NAMED_SETTING_COUNT, "lookalike of setting %u", static_cast<unsigned>(seen.setting));
+        FUZZ_CHECK(seen.word_length < sizeof seen.word && seen.word[seen.word_length] == '\0',
+                   "lookalike word of %zu bytes", seen.word_length);
+        char warning[SETTING_FAULT_TEXT_SIZE];
+        std::memset(warning, 'x', sizeof warning);
+        lookalike_line(seen, warning, sizeof warning);
+        FUZZ_CHECK(strnlen(warning, sizeof warning) + 1 < sizeof warning, "a warning fills its room");
+        FUZZ_CHECK(std::strncmp(warning, "*orvandel.tovek line ", 21) == 0, "the warning: %s", warning);
     }
     if (report.fault != SettingFault::none) {
         FUZZ_CHECK(lights.mode == TrackLightsMode::off && report.track_lights_line == 0, "a refusal turned lights on");
+        FUZZ_CHECK(from == LightFrom::anyone && report.light_from_line == 0, "a refusal kept the light for admins");
+        FUZZ_CHECK(report.fault_setting < NAMED_SETTING_COUNT, "refused setting %u",
+                   static_cast<unsigned>(report.fault_setting));
         FUZZ_CHECK(report.fault_line > 36, "refusal on line %d", report.fault_line);
         FUZZ_CHECK(report.fault_length <= SETTING_MAX_LEN, "refused text of %zu bytes", report.fault_length);
         char line[SETTING_FAULT_TEXT_SIZE];

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "file_mode.h"
+#include "named_settings.h"
 #include "settings_check.h"
 #include "settings_convert.h"
 #include "utf8.h"
@@ -45,7 +46,6 @@ std::string shown_value(const Settings& settings, const SettingSlot& slot) {
 
 // The track_lights row: what the line says and what it does.
 std::string shown_track_lights(const SettingsCheck& check) {
-    if (check.read.fault != SettingFault::none) return "refused: the add-on does not start (see below)";
     const TrackLights& lights = check.settings.track_lights;
     switch (lights.mode) {
     case TrackLightsMode::off:
@@ -58,6 +58,40 @@ std::string shown_track_lights(const SettingsCheck& check) {
     }
     return check.read.track_lights_line != 0 ? "off: the track's start lights are left alone"
                                              : "off (no track_lights line): the track's start lights are left alone";
+}
+
+// The light_from row: who may start the light.
+std::string shown_light_from(const SettingsCheck& check) {
+    if (check.settings.light_from == LightFrom::admins) {
+        return "admins: only the server's admins and the host may start the light with !luz; the other "
+               "commands stay open to everyone";
+    }
+    return check.read.light_from_line != 0 ? "anyone: every player may start the light with !luz"
+                                           : "anyone (no light_from line): every player may start the light with !luz";
+}
+
+// What each named setting does, in the order of NAMED_SETTINGS.
+std::string (*const SHOWN_NAMED[])(const SettingsCheck&) = {shown_track_lights, shown_light_from};
+static_assert(sizeof SHOWN_NAMED / sizeof SHOWN_NAMED[0] == NAMED_SETTING_COUNT, "a row for every named setting");
+
+// The row of the named setting `row` of NAMED_SETTINGS: its line ("--"
+// when none sets it) and what it does. A refused file runs nothing, so
+// every named row then says so.
+void print_named_row(const SettingsCheck& check, std::size_t row, std::ostream& out) {
+    const NamedSetting& setting = NAMED_SETTINGS[row];
+    const bool refused = check.read.fault != SettingFault::none;
+    const bool this_one = refused && check.read.fault_setting == row;
+    const int line = this_one ? check.read.fault_line : check.read.*(setting.line);
+    std::string shown;
+    if (this_one) {
+        shown = "refused: the add-on does not start (see below)";
+    } else if (refused) {
+        shown = "not used: the add-on does not start (see below)";
+    } else {
+        shown = SHOWN_NAMED[row](check);
+    }
+    out << "  line " << std::setw(2) << (line != 0 ? std::to_string(line) : "--") << "  " << std::left
+        << std::setw(20) << setting.name << std::right << shown << "\n";
 }
 
 void print_finding(const std::string& path, const Finding& f, std::ostream& out) {
@@ -85,10 +119,7 @@ void print_report(const std::string& path, const SettingsCheck& check, std::ostr
         out << "  line " << std::setw(2) << slot.line << "  " << std::left << std::setw(20) << slot.name
             << std::right << shown_value(check.settings, slot) << "\n";
     }
-    const int lights_line = check.read.fault != SettingFault::none ? check.read.fault_line
-                                                                    : check.read.track_lights_line;
-    out << "  line " << std::setw(2) << (lights_line != 0 ? std::to_string(lights_line) : "--") << "  " << std::left
-        << std::setw(20) << TRACK_LIGHTS_NAME << std::right << shown_track_lights(check) << "\n";
+    for (std::size_t row = 0; row < NAMED_SETTING_COUNT; ++row) print_named_row(check, row, out);
     for (const Finding& f : check.findings) print_finding(path, f, out);
     print_count(check, out);
 }

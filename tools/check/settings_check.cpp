@@ -6,7 +6,9 @@
 
 #include "chat_room.h"
 #include "settings_convert.h"
-#include "track_lights_setting.h"
+#include "named_settings.h"
+#include "quoting.h"
+#include "setting_words.h"
 #include "utf8.h"
 
 namespace {
@@ -36,7 +38,8 @@ public:
         check_short_file();
         check_host();
         check_port();
-        check_track_lights();
+        check_placeholder_password();
+        check_named_settings();
         for (const SettingSlot& slot : SETTING_SLOTS) {
             check_chat_room(slot);
             check_bytes(slot);
@@ -143,13 +146,33 @@ private:
         }
     }
 
-    // The add-on's own words for the refusal (describe_setting_fault), so
-    // that the checker and the add-on say the same.
-    void check_track_lights() {
-        if (r_.read.fault == SettingFault::none) return;
+    void check_placeholder_password() {
+        const SettingSlot& slot = *find_slot("admin_password");
+        if (value_of(r_.settings, slot) != EXAMPLE_ADMIN_PASSWORD) return;
+        add(Severity::warning, Problem::placeholder_password, slot.line, slot.name,
+            std::string("admin_password is still ") + quoted(EXAMPLE_ADMIN_PASSWORD) +
+                ", the example's placeholder: write the server's own admin password on line " +
+                std::to_string(slot.line) + " (the simulator closes the link on a wrong one)");
+    }
+
+    // The add-on's own words for a refusal (describe_setting_fault) and for
+    // a line that looks like a mistyped name (describe_lookalike), so that
+    // the checker and the add-on say the same.
+    void check_named_settings() {
         char sentence[SETTING_FAULT_TEXT_SIZE];
+        const int kept = r_.read.lookalike_count < LOOKALIKES_KEPT ? r_.read.lookalike_count : LOOKALIKES_KEPT;
+        for (int i = 0; i < kept; ++i) {
+            const Lookalike& seen = r_.read.lookalikes[i];
+            describe_lookalike(seen, sentence, sizeof sentence);
+            add(Severity::warning, Problem::lookalike, seen.line, NAMED_SETTINGS[seen.setting].name, sentence);
+        }
+        describe_unkept_lookalikes(r_.read, sentence, sizeof sentence);
+        if (sentence[0] != '\0') add(Severity::warning, Problem::lookalike, 0, "", sentence);
+        if (r_.read.fault == SettingFault::none) return;
         describe_setting_fault(r_.read, sentence, sizeof sentence);
-        add(Severity::error, Problem::track_lights, r_.read.fault_line, TRACK_LIGHTS_NAME,
+        const char* name = NAMED_SETTINGS[r_.read.fault_setting].name;
+        const bool lights = std::strcmp(name, TRACK_LIGHTS_NAME) == 0;
+        add(Severity::error, lights ? Problem::track_lights : Problem::light_from, r_.read.fault_line, name,
             std::string(sentence) + " (the add-on ends with exit status 78 before it connects)");
     }
 
@@ -260,25 +283,9 @@ const SettingSlot* find_slot(const std::string& name) {
 }
 
 std::string quoted(const std::string& value) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text = "\"";
-    for (unsigned char c : value) {
-        if (c == '\\' || c == '"') {
-            text += '\\';
-            text += static_cast<char>(c);
-        } else if (c >= 0x20 && c < 0x7F) {
-            text += static_cast<char>(c);
-        } else if (c == '\t') {
-            text += "\\t";
-        } else if (c == '\r') {
-            text += "\\r";
-        } else {
-            text += "\\x";
-            text += digits[c >> 4];
-            text += digits[c & 0xF];
-        }
-    }
-    return text + "\"";
+    std::string text;
+    quote_bytes(value.data(), value.size(), QuoteRule::every_byte, [&text](char c) { text += c; });
+    return text;
 }
 
 std::string value_of(const Settings& settings, const SettingSlot& slot) {

@@ -25,6 +25,9 @@ enum class Problem {
     control,          // control characters inside a value
     readable_by_all,  // everyone may read the file, and with it the admin password
     track_lights,     // a track_lights line the add-on refuses: it ends with status 78
+    light_from,       // a light_from line the add-on refuses: it ends with status 78
+    lookalike,        // a line below 36 that looks like a mistyped setting name: only a note
+    placeholder_password,  // line 8 still holds the example's placeholder password
 };
 
 struct Finding {
@@ -51,7 +54,8 @@ SettingsCheck check_settings(std::istream& in, const std::string& file_name = SE
 const SettingSlot* find_slot(const std::string& name);
 
 // A value as it can be shown on a console: in double quotes, with a
-// backslash escape for every byte that is not printable ASCII.
+// backslash escape for every byte that is not printable ASCII
+// (QuoteRule::every_byte, as the add-on quotes).
 std::string quoted(const std::string& value);
 
 // The value of a slot in `settings` as a string, up to its first zero byte.
@@ -59,3 +63,7 @@ std::string value_of(const Settings& settings, const SettingSlot& slot);
 
 // Characters of the admin password that go into the identification packet.
 constexpr std::size_t ADMIN_PASSWORD_SENT = sizeof(IS_ISI::Admin);
+
+// Line 8 of examples/orvandel.tovek: a file that still holds it was copied
+// from the example and never given the server's own admin password.
+constexpr const char* EXAMPLE_ADMIN_PASSWORD = "change-me";

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "track_lights_setting.h"
+#include "named_settings.h"
 
 namespace {
 
@@ -63,9 +63,9 @@ Settings read_settings(std::istream& in, SettingsReport* report) {
             ++next;
         }
     }
-    // Below the 36 lines only track_lights is read; a stream that failed
-    // above leaves it off, as it leaves every later value empty.
-    if (!failed) read_track_lights(in, SETTINGS_LINES + 1, settings.track_lights, seen);
+    // Below the 36 lines only the named lines are read; a stream that failed
+    // above leaves each at its default, as it leaves every later value empty.
+    if (!failed) read_named_settings(in, SETTINGS_LINES + 1, settings, seen);
     if (report != nullptr) *report = seen;
     return settings;
 }

@@ -1,7 +1,8 @@
 // The positional settings file: 36 lines, a line's number alone says what it
 // holds. A line of 100 or more characters keeps its first 99 and empties every
-// later value. Below them the file is the operator's, but for one named line,
-// `track_lights = VALUE` (track_lights.h).
+// later value. Below them the file is the operator's, but for the named lines
+// of NAMED_SETTINGS (named_settings.h): `track_lights = VALUE` and
+// `light_from = VALUE`.
 #pragma once
 
 #include <cstddef>
@@ -73,21 +74,36 @@ inline constexpr SettingSlot SETTING_SLOTS[] = {
     {36, "panel_text_b", &Settings::panel_text_b},
 };
 
-// The name of the one setting below the positional lines, and the values it
-// takes; the add-on and vistrelle-check word their refusals with these.
+// The names of the settings below the positional lines, and the values
+// they take; the add-on and vistrelle-check word their refusals with these.
 constexpr const char* TRACK_LIGHTS_NAME = "track_lights";
 constexpr const char* TRACK_LIGHTS_VALUES = "off, main, layout N (N from 0 to 63)";
 constexpr std::uint8_t TRACK_LIGHTS_GROUP_MAX = 63;
+constexpr const char* LIGHT_FROM_NAME = "light_from";
+constexpr const char* LIGHT_FROM_VALUES = "anyone, admins";
 
-// Why a `track_lights` line cannot be used. Each stops the add-on before it
-// connects: a setting it cannot read must not quietly run as something else.
+// Why a named line below the positional ones cannot be used. Each stops the
+// add-on before it connects: a setting it cannot read must not quietly run
+// as something else.
 enum class SettingFault : std::uint8_t {
     none = 0,
-    bad_value,  // not off, main or layout N with N from 0 to 63
+    bad_value,  // not one of the setting's values
     no_equals,  // the name is not followed by "="
     long_line,  // 100 or more characters, the limit of every line of the file
-    twice,      // a second track_lights line: which one was meant is unknown
+    twice,      // a second line of the same name: which one was meant is unknown
 };
+
+// A line below the positional ones whose first word looks like a setting's
+// name mistyped (`track-lights = main`): a note to the reader, but one the
+// operator most likely meant as the setting.
+struct Lookalike {
+    int line;                      // the file's line
+    std::uint8_t setting;          // the setting it resembles: its row in NAMED_SETTINGS
+    char word[40];                 // the name as written, zero-terminated (its first 39 bytes)
+    std::size_t word_length;       // bytes of word
+};
+// How many lookalike lines a report keeps; later ones are only counted.
+constexpr int LOOKALIKES_KEPT = 4;
 
 // How the reader ended: lines read whole, where it stopped taking values,
 // and what it found below the positional lines.
@@ -95,19 +111,24 @@ struct SettingsReport {
     int lines_read = 0;  // lines taken before the stream failed (a long line counts)
     int long_line = 0;   // the line of 100 or more characters that failed the stream, or 0
     int track_lights_line = 0;  // the line that set track_lights, or 0 (off by default)
+    int light_from_line = 0;    // the line that set light_from, or 0 (anyone by default)
     SettingFault fault = SettingFault::none;
+    std::uint8_t fault_setting = 0;  // the refused setting: its row in NAMED_SETTINGS
     int fault_line = 0;         // the line refused
     int fault_first_line = 0;   // with `twice`: the line that set it first
     SettingText fault_text = {};   // what was refused: the value, or the line's text after its
                                    // leading blanks; its first 99 bytes, zero bytes among them
     std::size_t fault_length = 0;  // bytes of fault_text
+    int lookalike_count = 0;       // lines that look like a mistyped name, all of them
+    Lookalike lookalikes[LOOKALIKES_KEPT] = {};  // the first of them, in file order
 };
 
-// Reads the 36 lines from `in`, then the rest of the file for a `track_lights`
-// line (case and blanks around the words do not count; every other line is
-// ignored). Nothing past a failed stream is read: a long line among the 36
-// leaves track_lights off. Never throws; a failed stream yields empty values,
-// and a refused track_lights line is left off with `report->fault` set.
+// Reads the 36 lines from `in`, then the rest of the file for the named
+// lines of NAMED_SETTINGS (see read_named_settings). Nothing past a failed
+// stream is read: a long line among the 36 leaves every named setting at
+// its default. Never throws; a failed stream yields empty values, and a
+// refused named line leaves every named setting at its default with
+// `report->fault` set.
 Settings read_settings(std::istream& in, SettingsReport* report = nullptr);
 
 // The port as strtol base 10 reads it, clamped to 32-bit signed, low 16 bits.

@@ -1,0 +1,19 @@
+// Whether a word written in a settings file was most likely meant as a
+// setting's name: a dash or a blank for the underscore, a letter missing,
+// added, changed or two swapped, a no-break space or another invisible
+// character that is no blank. Case never counts (a name is read in any case).
+#pragma once
+
+#include <cstddef>
+
+// Whether `word` (`length` bytes, as written) looks like `name` (lower case,
+// ASCII): folded (ASCII letters to lower case, "-", space and tab to "_",
+// no-break spaces in UTF-8 or Latin-1, zero-width and narrow no-break spaces
+// and byte-order marks dropped), it begins with a letter and is at most one
+// edit from `name`: one byte changed, added or removed, or two neighbours
+// swapped. A word equal to `name` once folded looks like it too.
+bool looks_like_name(const char* word, std::size_t length, const char* name);
+
+// Whether the `a_length` bytes at `a` are at most one such edit from the
+// `b_length` bytes at `b`.
+bool within_one_edit(const char* a, std::size_t a_length, const char* b, std::size_t b_length);
