@@ -259,4 +259,32 @@ TEST_F(ProgramTime, TheTrackLightsSettingChangesTheIdentificationAndGivesTheLigh
     }
 }
 
+// With light_from = admins the add-on asks for every connection once, right
+// after the greeting: IS_TINY, ReqI non-zero, SubT 13. With no line, or
+// anyone, nothing follows the greeting, as always.
+TEST_F(ProgramTime, LightFromAdminsAsksForEveryConnectionRightAfterTheGreeting) {
+    struct Case {
+        const char* below;
+        const char* after_greeting;  // "" when nothing follows it
+        const char* why;
+    };
+    const Case cases[] = {
+        {"", "", "no line: everyone starts the light, nothing is asked"},
+        {"light_from = anyone\n", "", "anyone as written: the same"},
+        {"light_from = admins\n", "04 03 01 0d", "admins: TINY_NCN with ReqI 1"},
+        {"LIGHT_FROM = Admins\n", "04 03 01 0d", "the name and value in any case"},
+    };
+    for (const auto& c : cases) {
+        transport.sent.clear();
+        transport.deliver_at(clock.time(), sim_packets::ver("0.7F", 6));
+        EXPECT_EQ(run({}, c.below), -1) << c.why;
+        const std::size_t expected = 1 + 6 + (*c.after_greeting != '\0' ? 1 : 0);
+        ASSERT_EQ(transport.sent.size(), expected) << c.why << ": the IS_ISI, the greeting, then the request or nothing";
+        for (std::size_t i = 1; i <= 6; ++i) EXPECT_EQ(transport.sent[i][1], 0x0d) << c.why << ": greeting line " << i;
+        if (*c.after_greeting != '\0') {
+            EXPECT_EQ(to_hex(transport.sent.back()), c.after_greeting) << c.why;
+        }
+    }
+}
+
 }  // namespace

@@ -323,6 +323,31 @@ TEST(SimhostRun, AWrongAdminPasswordIsRefusedAndTheAddOnSaysWhy) {
     EXPECT_NE(right.read("out.txt").find("*Connected to LFS version: 0.7F"), std::string::npos) << right.read("out.txt");
 }
 
+// A public server with `light_from = admins`: Ana, an admin who was there
+// before the add-on started, is learnt from the simulator's answer to the
+// add-on's request for every connection; Mara joins as a player. Mara's
+// "!luz" brings her alone the line that only admins start the light, and no
+// lamp; Ana's starts it for everyone. Neither line shows in any chat, as
+// lines typed with the add-on's prefix never do. Only the light's start is
+// looked at, a second in: its whole run is another test's.
+TEST(SimhostRun, OnlyAnAdminStartsTheLightWhenLightFromIsAdmins) {
+    TempDir dir;
+    dir.write("settings.txt", settings_file(1, {{2, "example.invalid"}}) + "light_from = admins\n");
+    dir.write("run.script", "present Ana admin\nwait 300\njoin Mara\nwait 500\nsay Mara !luz\nwait 500\n"
+                            "expect chat Mara shows Only the server's admins can start the light.\n"
+                            "expect chat Ana lacks Only the server's admins\n"
+                            "expect button Mara 10 absent\nexpect button Ana 10 absent\n"
+                            "say Ana !luz\nwait 800\n"
+                            "expect button Mara 10 shown\nexpect button Ana 10 shown\n"
+                            "expect chat Mara lacks Mara: !luz\nexpect chat Ana lacks Ana: !luz\nquit\n");
+    const auto status = run_simhost_script(dir, 2100);
+    ASSERT_TRUE(status.has_value());
+    const std::string out = dir.read("out.txt");
+    EXPECT_EQ(*status, 0) << out << dir.read("err.txt");
+    EXPECT_NE(out.find("simhost: script passed"), std::string::npos) << out;
+    EXPECT_NE(out.find("TINY_NCN"), std::string::npos) << "the add-on asked for every connection:\n" << out;
+}
+
 // A simulator that counts Size in 4-byte units: the add-on sees it in the
 // version reply's Size byte and from then on reads and writes that way,
 // through a welcome panel and a whole start light. The stand-in flags every
