@@ -15,29 +15,9 @@
 #include "quoting.h"
 #include "setting_words.h"
 #include "settings.h"
+#include "settings_text.h"
 
 namespace {
-
-// 36 empty positional lines, then `below` as it stands (its own line ends).
-std::string file_with(const std::string& below) { return std::string(36, '\n') + below; }
-
-struct Read {
-    Settings settings;
-    SettingsReport report;
-};
-
-Read read(const std::string& text) {
-    std::istringstream in(text);
-    Read r;
-    r.settings = read_settings(in, &r.report);
-    return r;
-}
-
-std::string fault_line(const SettingsReport& report) {
-    char text[SETTING_FAULT_TEXT_SIZE];
-    setting_fault_line(report, text, sizeof text);
-    return text;
-}
 
 std::string warning_line(const Lookalike& seen) {
     char text[SETTING_FAULT_TEXT_SIZE];

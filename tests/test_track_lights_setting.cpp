@@ -9,39 +9,9 @@
 #include "settings.h"
 #include "named_settings.h"
 #include "setting_words.h"
+#include "settings_text.h"
 
 namespace {
-
-// 36 empty positional lines, then `below` as it stands (its own line ends).
-std::string file_with(const std::string& below, const std::string& end = "\n") {
-    std::string text;
-    for (int line = 1; line <= 36; ++line) text += end;
-    return text + below;
-}
-
-struct Read {
-    Settings settings;
-    SettingsReport report;
-};
-
-Read read(const std::string& text) {
-    std::istringstream in(text);
-    Read r;
-    r.settings = read_settings(in, &r.report);
-    return r;
-}
-
-std::string fault_sentence(const SettingsReport& report) {
-    char text[SETTING_FAULT_TEXT_SIZE];
-    describe_setting_fault(report, text, sizeof text);
-    return text;
-}
-
-std::string fault_line(const SettingsReport& report) {
-    char text[SETTING_FAULT_TEXT_SIZE];
-    setting_fault_line(report, text, sizeof text);
-    return text;
-}
 
 const char* mode_name(TrackLightsMode mode) {
     switch (mode) {
