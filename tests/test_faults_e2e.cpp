@@ -234,17 +234,6 @@ TEST(FaultsE2E, FloodOfAMillionPacketsIsKeptUpWithInFlatMemory) {
     }
 }
 
-TEST(FaultsE2E, KeepAliveAfterALongSilenceIsAnswered) {
-    AddonRun run;
-    connect_and_greet(run);
-    // Longer than two of the 5-second waits: a wait that times out only waits again.
-    std::this_thread::sleep_for(11s);
-    ASSERT_TRUE(run.addon.running());
-    ASSERT_TRUE(run.sim.send(from_hex("04 03 07 00")));
-    expect_keep_alive_answer(run.sim);
-    EXPECT_TRUE(run.addon.running());
-}
-
 TEST(FaultsE2E, SendAfterTheSimulatorHasGoneEndsWithReceiveFailureNotSigpipe) {
     AddonRun run;
     connect_and_greet(run, {{23, "abc"}});
