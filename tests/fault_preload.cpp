@@ -16,6 +16,10 @@
 //                          first 3 and says so by its count, as a full
 //                          socket buffer may; the caller must go on with the
 //                          rest. libfiu can only fail a send whole.
+//   watch-seeding          a call that seeds the C library's generator
+//                          (srand, srandom) is written to standard error
+//                          before it is made: the add-on must never seed it,
+//                          so that every run draws the same delays.
 //
 // Only the C library is used: the add-on carries its own C++ runtime.
 
@@ -51,6 +55,8 @@ ssize_t (*real_recv)(int, void*, size_t, int) = nullptr;
 ssize_t (*real_send)(int, const void*, size_t, int) = nullptr;
 int (*real_connect)(int, const struct sockaddr*, socklen_t) = nullptr;
 int (*real_select)(int, fd_set*, fd_set*, fd_set*, struct timeval*) = nullptr;
+void (*real_srand)(unsigned) = nullptr;
+void (*real_srandom)(unsigned) = nullptr;
 
 void on_signal(int) {}
 
@@ -99,4 +105,14 @@ extern "C" int select(int nfds, fd_set* readable, fd_set* writable, fd_set* fail
         errno = EINTR;
     }
     return result;
+}
+
+extern "C" void srand(unsigned seed) {
+    if (fault_is("watch-seeding")) say("fault-preload: srand seeds the generator\n");
+    next_definition(real_srand, "srand")(seed);
+}
+
+extern "C" void srandom(unsigned seed) {
+    if (fault_is("watch-seeding")) say("fault-preload: srandom seeds the generator\n");
+    next_definition(real_srandom, "srandom")(seed);
 }

@@ -350,4 +350,21 @@ TEST(SyscallFaultsE2E, ConnectInterruptedBySignalIsWaitedForNotMadeAgain) {
     expect_receive_failure_end(run);
 }
 
+// The real program never seeds the C library's generator, so that every run
+// draws the same light delays: from its start, through the greeting, to the
+// start of a light, the preload sees no srand and no srandom. Two runs drawing
+// the same first delay are UnseededGenerator's, in memory.
+TEST(SyscallFaultsE2E, TheProgramNeverSeedsItsGenerator) {
+    if (windows_program()) GTEST_SKIP() << "a preload of the C library: the Windows program has none";
+    AddonRun run;
+    start_and_connect(run, under_own_preload("watch-seeding"));
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(await_packet(run.sim, "greeting line " + std::to_string(i + 1)));
+    ASSERT_TRUE(run.sim.send(sim_packets::mso("^3!luz", 2)));
+    const auto light_line = await_packet(run.sim, "the light's chat line");
+    ASSERT_TRUE(light_line);
+    EXPECT_EQ((*light_line)[1], 13) << to_hex(*light_line);
+    ASSERT_TRUE(await_packet(run.sim, "the light's first button"));
+    EXPECT_EQ(run.err().find("seeds the generator"), std::string::npos) << run.err();
+}
+
 }  // namespace
