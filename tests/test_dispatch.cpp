@@ -36,6 +36,7 @@ TEST(Dispatch, EachTypeGoesToItsHandlerAndEveryOtherPasses) {
         {"NCN", 18, nullptr, "a new connection to the welcome panel: twelve buttons and six lines"},
         {"08 2A 00 03 07 00 00 00", 12, nullptr, "Shift+I asking for the buttons back: the panel, to that screen"},
         {"08 2A 00 02 07 00 00 00", 0, nullptr, "Shift+I clearing the buttons: its handler sends nothing"},
+        {"08 13 00 03 00 00 00 00", 0, nullptr, "a connection leaving (IS_CNL) goes to the table: nothing is sent"},
         {"04 03 00 02", 0, nullptr, "a tiny passes"},
         {"08 26 00 00 00 00 00 00", 0, nullptr, "car information passes"},
         {"08 0D 00 00 21 66 62 00", 0, nullptr, "a chat line of the host's own type (IS_MST) is not a player's"},

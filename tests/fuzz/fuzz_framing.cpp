@@ -2,7 +2,9 @@
 // packets by the packet reader, fed directly: no socket in between. (Telling
 // keep-alives apart is the core's, tested in test_link_core.)
 //
-// Input: byte 0 gives n = byte 0 % 16; the next n bytes are piece lengths
+// Input: byte 0 gives n = byte 0 % 16, and with its bit 16 set the Size byte
+// counts 4-byte units (as from a simulator that says so in its version
+// reply) instead of bytes; the next n bytes are piece lengths
 // (0 counts as 255), used in turn for the first 48 pieces; the rest is the
 // byte stream. With n = 0, and after those 48, the stream goes in 255-byte
 // pieces. A piece never exceeds the room the reader offers; that room is
@@ -10,7 +12,7 @@
 //
 // Checked against a model of the framing written here from the rules:
 // - packets are handed out in stream order, each exactly its Size bytes, with
-//   Size as byte 0; a packet shorter than the 4-byte header has the header
+//   Size (in its unit) as byte 0; a packet shorter than the 4-byte header has the header
 //   bytes it lacks read as 0 (no type taken over from the bytes after it);
 // - a Size of 0 at the head of the stream makes it unframeable, for good;
 // - at the end of the stream (whole or in the middle of a packet) the reader
@@ -40,11 +42,11 @@ struct Model {
     End end = End::closed;
 };
 
-Model model_of(const std::uint8_t* s, std::size_t len) {
+Model model_of(const std::uint8_t* s, std::size_t len, std::size_t unit) {
     Model m;
     std::size_t pos = 0;
     while (pos < len) {
-        const std::size_t size = s[pos];
+        const std::size_t size = s[pos] * unit;
         if (size == 0) {
             m.end = End::size_zero;
             break;
@@ -90,9 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1 + n_lengths) return 0;
     const std::uint8_t* stream = data + 1 + n_lengths;
     const std::size_t len = size - 1 - n_lengths;
-    const Model m = model_of(stream, len);
+    const std::size_t unit = (data[0] & 16) != 0 ? 4 : 1;
+    const Model m = model_of(stream, len, unit);
 
     PacketReader reader;
+    if (unit == 4) reader.count_in_fours();
     Feeder feeder{stream, len, data + 1, n_lengths};
     for (const Expected& e : m.frames) {
         const std::uint8_t* want = stream + e.at;
