@@ -29,7 +29,7 @@ std::string state_file_text(const ServerState& state);
 // anything else.
 bool parse_state_file(const std::string& text, ServerState& state);
 
-// The add-on's line once it is linked (Part 2.1's version line).
+// The add-on's line once it is linked: its banner's version line.
 constexpr const char* BANNER_START = "*Connected to LFS version: ";
 
 // Follows one service's run and hands the state file's text to `write`
