@@ -125,16 +125,22 @@ std::vector<FileCase> file_cases() {
          {{E, Problem::light_from, 38}}, "the add-on would end with status 78"},
         {"light_from_twice", clean_file_with({{37, "light_from = admins"}, {38, "light_from = anyone"}}),
          {{E, Problem::light_from, 38}}, "two lines: the second one is refused"},
-        {"lookalike_dash", clean_file_with({{37, "note"}, {38, "track-lights = main"}}), {{W, Problem::lookalike, 38}},
-         "a mistyped name: a note to the add-on, most likely meant as the setting"},
-        {"lookalike_nbsp", clean_file_with({{37, "light_from\xC2\xA0= admins"}}), {{W, Problem::lookalike, 37}},
+        {"lookalike_dash", clean_file_with({{37, "note"}, {38, "track-lights = main"}}), {{E, Problem::lookalike, 38}},
+         "a mistyped name: most likely meant as the setting, so the add-on would end with status 78"},
+        {"lookalike_restriction", clean_file_with({{37, "light-from = admins"}}), {{E, Problem::lookalike, 37}},
+         "a restriction mistyped would let everyone through: the add-on would end with status 78"},
+        {"lookalike_letter_missing", clean_file_with({{37, "light_frm = admins"}}), {{E, Problem::lookalike, 37}},
+         "a letter missing"},
+        {"lookalike_nbsp", clean_file_with({{37, "light_from\xC2\xA0= admins"}}), {{E, Problem::lookalike, 37}},
          "a no-break space is no blank"},
         {"lookalikes_beyond_kept",
          clean_file_with({{37, "track-lights = main"}, {38, "track_light = main"}, {39, "lightfrom = admins"},
                           {40, "Light-From = admins"}, {41, "track lights = main"}}),
-         {{W, Problem::lookalike, 37}, {W, Problem::lookalike, 38}, {W, Problem::lookalike, 39},
-          {W, Problem::lookalike, 40}, {W, Problem::lookalike, 0}},
+         {{E, Problem::lookalike, 37}, {E, Problem::lookalike, 38}, {E, Problem::lookalike, 39},
+          {E, Problem::lookalike, 40}, {E, Problem::lookalike, 0}},
          "four named with their lines, the fifth counted"},
+        {"lookalike_kept_as_a_note", clean_file_with({{37, "# light-from = admins"}}), {},
+         "the \"#\" that the error offers keeps the line as a note"},
         {"notes_about_lights", clean_file_with({{37, "track lights are off on this server"}, {38, "# light from the left"}}),
          {}, "prose stays a note"},
         {"placeholder_password", clean_file_with({{8, "change-me"}}), {{W, Problem::placeholder_password, 8}},
@@ -398,30 +404,34 @@ TEST(CheckCommand, ExplainsTheLightFromLine) {
     }
 }
 
-// The checker words a refusal of light_from and the warning for a mistyped
-// name as the add-on does, with the file and line in a compiler's form.
+// The checker words a refusal of light_from and a mistyped name as the
+// add-on does, with the file and line in a compiler's form; each is an error.
 TEST(CheckCommand, LightFromRefusalAndMistypedNamesInTheAddOnsWords) {
     TempDir dir;
     const std::string path = write_with_mode(
         dir, "s.tovek", clean_file_with({{37, "track-lights = main"}, {38, "light_from = admins only"}}), MODE_0640);
     std::ostringstream out, err;
     EXPECT_EQ(run_check({path}, out, err), CHECK_ERRORS);
-    EXPECT_NE(out.str().find(path + ":37: warning: \"track-lights\" looks like the setting track_lights; it is "
-                                    "ignored as a note. Write track_lights = VALUE to use it.\n" +
-                             path + ":38: error: light_from \"admins only\" is not one of: anyone, admins (the "
-                                    "add-on ends with exit status 78 before it connects)\n1 error, 1 warning\n"),
+    const std::string stops = " (the add-on ends with exit status 78 before it connects)\n";
+    EXPECT_NE(out.str().find(path + ":37: error: \"track-lights\" looks like the setting track_lights mistyped; "
+                                    "write track_lights = VALUE to use it, or begin the line with \"#\" to keep "
+                                    "it as a note" + stops +
+                             path + ":38: error: light_from \"admins only\" is not one of: anyone, admins" + stops +
+                             "2 errors, no warnings\n"),
               std::string::npos)
         << out.str();
     EXPECT_NE(out.str().find("  line 38  light_from          refused: "), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("  line --  track_lights        not used: "), std::string::npos) << out.str();
 
-    write_with_mode(dir, "warned.tovek", clean_file_with({{37, "lightfrom=admins"}}), MODE_0640);
+    write_with_mode(dir, "mistyped.tovek", clean_file_with({{37, "lightfrom=admins"}}), MODE_0640);
     std::ostringstream out2, err2;
-    EXPECT_EQ(run_check({dir.file("warned.tovek")}, out2, err2), CHECK_CLEAN) << "a warning never makes an error";
-    EXPECT_NE(out2.str().find("  line --  light_from          anyone (no light_from line)"), std::string::npos)
-        << "the mistyped line sets nothing:\n" << out2.str();
-    EXPECT_NE(out2.str().find(":37: warning: \"lightfrom\" looks like the setting light_from; it is ignored as a "
-                              "note. Write light_from = VALUE to use it.\nno errors, 1 warning\n"),
+    EXPECT_EQ(run_check({dir.file("mistyped.tovek")}, out2, err2), CHECK_ERRORS) << "a mistyped name alone";
+    EXPECT_NE(out2.str().find("  line --  light_from          not used: the add-on does not start (see below)"),
+              std::string::npos)
+        << "the mistyped line sets nothing, and the add-on does not start:\n" << out2.str();
+    EXPECT_NE(out2.str().find(":37: error: \"lightfrom\" looks like the setting light_from mistyped; write "
+                              "light_from = VALUE to use it, or begin the line with \"#\" to keep it as a note" +
+                              stops + "1 error, no warnings\n"),
               std::string::npos)
         << out2.str();
 }

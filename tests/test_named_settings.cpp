@@ -1,15 +1,16 @@
 // The named lines below the 36 positional ones, as one reader takes them:
 // light_from's values and refusals, the rules every name shares (case,
 // blanks, twice, a long line, a refusal turning nothing on), the lines that
-// look like a mistyped name and the warning for them, and the quoting that
-// every refusal and warning shows a file's bytes with. track_lights' own
-// values are in test_track_lights_setting.cpp.
+// look like a mistyped name and the refusal of them, and the quoting that
+// every refusal shows a file's bytes with. track_lights' own values are in
+// test_track_lights_setting.cpp.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <sstream>
 #include <string>
 
+#include "guarded_bytes.h"
 #include "name_likeness.h"
 #include "named_settings.h"
 #include "quoting.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-std::string warning_line(const Lookalike& seen) {
+std::string lookalike_text(const Lookalike& seen) {
     char text[SETTING_FAULT_TEXT_SIZE];
     lookalike_line(seen, text, sizeof text);
     return text;
@@ -143,11 +144,11 @@ TEST(NamedSettings, TheTableNamesEachSettingWithItsValues) {
     EXPECT_STREQ(NAMED_SETTINGS[1].values, "anyone, admins");
 }
 
-// Which lines below 36 draw the warning, and which stay notes without one.
+// Which lines below 36 look like a mistyped name, and which stay notes.
 TEST(Lookalikes, LinesThatLookLikeAMistypedNameAndNotesThatStayNotes) {
     struct Case {
         std::string line;
-        const char* resembles;  // the setting named in the warning; nullptr: a note, no warning
+        const char* resembles;  // the setting it resembles; nullptr: a note
         const char* why;
     };
     const Case cases[] = {
@@ -168,6 +169,8 @@ TEST(Lookalikes, LinesThatLookLikeAMistypedNameAndNotesThatStayNotes) {
         {"lightfrom=admins", "light_from", "the underscore left out"},
         {"light from : admins", "light_from", "a colon for the \"=\" is a setting's mistake too"},
         {"light_frm = admins", "light_from", "a letter missing from light_from"},
+        {"aight_from = admins", "light_from", "the first letter changed to an a, the first letter there is"},
+        {"zight_from = admins", "light_from", "the first letter changed to a z, the last letter there is"},
         {"track lights are off on this server", nullptr, "prose: no \"=\" or \":\" follows the words"},
         {"# light from the left", nullptr, "a comment in prose"},
         {"lights from admins only, since May", nullptr, "prose that starts with lights"},
@@ -176,6 +179,10 @@ TEST(Lookalikes, LinesThatLookLikeAMistypedNameAndNotesThatStayNotes) {
         {"// track_lights = layout 99", nullptr, "however the comment is marked"},
         {"my track_lights = main", nullptr, "the name is not the first word"},
         {"track_lights_main", nullptr, "no \"=\" at all"},
+        {"light_fro", nullptr, "one edit from a name, but with no \"=\" or \":\" after it: a note"},
+        {"track-lights", nullptr, "a name mistyped and nothing after it"},
+        {"`ight_from = admins", nullptr, "a sign just before the a in front"},
+        {"{ight_from = admins", nullptr, "a sign just after the z in front"},
         {"Note: ask Mara before changing the port", nullptr, "a label with a colon"},
         {"trak_light = main", nullptr, "two letters off is another word"},
         {"light = admins", nullptr, "far shorter than the name"},
@@ -188,6 +195,7 @@ TEST(Lookalikes, LinesThatLookLikeAMistypedNameAndNotesThatStayNotes) {
         EXPECT_EQ(r.report.fault, SettingFault::none) << c.why << ": " << fault_line(r.report);
         EXPECT_EQ(r.settings.track_lights.mode, TrackLightsMode::off) << c.why << ": a note sets nothing";
         EXPECT_EQ(r.settings.light_from, LightFrom::anyone) << c.why;
+        EXPECT_EQ(settings_refused(r.report), c.resembles != nullptr) << c.why << ": a lookalike stops the add-on";
         if (c.resembles == nullptr) {
             EXPECT_EQ(r.report.lookalike_count, 0) << c.why;
             continue;
@@ -200,30 +208,48 @@ TEST(Lookalikes, LinesThatLookLikeAMistypedNameAndNotesThatStayNotes) {
     }
 }
 
-TEST(Lookalikes, TheWarningNamesTheLineTheWordAndTheSetting) {
+// Each stops the add-on: a line meant as a setting and read as a note would
+// run as something else (light_from = admins as anyone).
+TEST(Lookalikes, TheRefusalNamesTheLineTheWordAndTheSetting) {
     struct Case {
         std::string below;
-        std::string warning;
+        std::string line;
         const char* why;
     };
+    const std::string keep = " = VALUE to use it, or begin the line with \"#\" to keep it as a note";
     const Case cases[] = {
         {"note\ntrack-lights = main\n",
-         "*orvandel.tovek line 38: \"track-lights\" looks like the setting track_lights; it is ignored as a note. "
-         "Write track_lights = VALUE to use it.",
+         "*orvandel.tovek line 38: \"track-lights\" looks like the setting track_lights mistyped; write "
+         "track_lights" + keep,
          "the word as written, without the blanks before the \"=\""},
+        {"note\nlight-from = admins\n",
+         "*orvandel.tovek line 38: \"light-from\" looks like the setting light_from mistyped; write light_from" +
+             keep,
+         "a dash in a setting that restricts"},
+        {"light_frm = admins\n",
+         "*orvandel.tovek line 37: \"light_frm\" looks like the setting light_from mistyped; write light_from" +
+             keep,
+         "a letter missing"},
         {"  track_lights\xC2\xA0= main\n",
-         "*orvandel.tovek line 37: \"track_lights\\xC2\\xA0\" looks like the setting track_lights; it is ignored "
-         "as a note. Write track_lights = VALUE to use it.",
+         "*orvandel.tovek line 37: \"track_lights\\xC2\\xA0\" looks like the setting track_lights mistyped; write "
+         "track_lights" + keep,
          "the invisible character shown as its bytes"},
         {"light from: admins\r\n",
-         "*orvandel.tovek line 37: \"light from\" looks like the setting light_from; it is ignored as a note. "
-         "Write light_from = VALUE to use it.",
+         "*orvandel.tovek line 37: \"light from\" looks like the setting light_from mistyped; write light_from" +
+             keep,
          "two words, a colon, a line of CR LF"},
     };
     for (const Case& c : cases) {
         const Read r = read(file_with(c.below));
         ASSERT_EQ(r.report.lookalike_count, 1) << c.why;
-        EXPECT_EQ(warning_line(r.report.lookalikes[0]), c.warning) << c.why;
+        EXPECT_TRUE(settings_refused(r.report)) << c.why;
+        EXPECT_EQ(r.report.fault, SettingFault::none) << c.why << ": no named line was refused";
+        EXPECT_EQ(lookalike_text(r.report.lookalikes[0]), c.line) << c.why;
+    }
+    // The note the refusal offers is one: a "#" in front keeps the line as it is.
+    for (const char* note : {"#track-lights = main", "# light_frm = admins"}) {
+        const Read r = read(file_with(std::string(note) + "\n"));
+        EXPECT_FALSE(settings_refused(r.report)) << note;
     }
 }
 
@@ -241,12 +267,10 @@ TEST(Lookalikes, ThoseBeyondTheKeptOnesAreCounted) {
     for (int i = 0; i < LOOKALIKES_KEPT; ++i) EXPECT_EQ(r.report.lookalikes[i].line, 37 + 2 * i);
     char text[SETTING_FAULT_TEXT_SIZE];
     unkept_lookalikes_line(r.report, text, sizeof text);
-    EXPECT_STREQ(text, "*orvandel.tovek: 2 more lines below line 36 look like a mistyped setting name; they are "
-                       "ignored as notes.");
+    EXPECT_STREQ(text, "*orvandel.tovek: 2 more lines below line 36 look like a mistyped setting name too");
     const Read one_more = read(file_with(lookalikes(5)));
     unkept_lookalikes_line(one_more.report, text, sizeof text);
-    EXPECT_STREQ(text, "*orvandel.tovek: 1 more line below line 36 looks like a mistyped setting name; it is "
-                       "ignored as a note.");
+    EXPECT_STREQ(text, "*orvandel.tovek: 1 more line below line 36 looks like a mistyped setting name too");
     const Read kept = read(file_with(lookalikes(4)));
     unkept_lookalikes_line(kept.report, text, sizeof text);
     EXPECT_STREQ(text, "") << "four are all kept: nothing to count";
@@ -279,6 +303,53 @@ TEST(Lookalikes, OneEditApart) {
     }
 }
 
+// What the contract promises at its edges: only the given bytes are read
+// (each text here ends where the process may read no more), and a word is
+// looked at up to 40 bytes once folded.
+TEST(Lookalikes, TheLikenessReadsOnlyTheBytesItIsGivenAndWordsOfUpTo40) {
+    struct Case {
+        std::string a;
+        std::string b;
+        bool near;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"light_frox", "light_from", true, "the last byte changed: no neighbour to swap with"},
+        {"light_frmo", "light_from", true, "the last two swapped"},
+        {"light_fro", "light_from", true, "the last byte missing"},
+        {"", "l", true, "one byte against nothing"},
+        {"lightxfrox", "light_from", false, "two changed, the second the last byte"},
+    };
+    for (const Case& c : cases) {
+        const GuardedBytes a(c.a);
+        const GuardedBytes b(c.b);
+        EXPECT_EQ(within_one_edit(a.chars(), a.size(), b.chars(), b.size()), c.near) << c.why;
+        EXPECT_EQ(within_one_edit(b.chars(), b.size(), a.chars(), a.size()), c.near) << c.why << ", turned round";
+    }
+    const GuardedBytes word("Light-Frox");
+    EXPECT_TRUE(looks_like_name(word.chars(), word.size(), "light_from")) << "folded and compared up to its end";
+
+    const std::string name40 = "a" + std::string(38, 'b') + "c";  // 40 bytes
+    ASSERT_EQ(name40.size(), 40u);
+    struct Long {
+        std::string word;
+        bool like;
+        const char* why;
+    };
+    const Long longs[] = {
+        {name40, true, "a word of 40 bytes is looked at: equal to a name of 40"},
+        {name40.substr(0, 39) + "x", true, "and one changed"},
+        {name40 + "d", false, "41 bytes once folded: no name, though one byte added"},
+        {name40.substr(0, 20) + "\xA0" + name40.substr(20), true, "41 bytes written, 40 once the no-break space is dropped"},
+        {name40.substr(0, 20) + "\xEF\xBB\xBF" + name40.substr(20) + "d", false,
+         "44 written, 41 once folded"},
+    };
+    for (const Long& l : longs) {
+        const GuardedBytes word(l.word);
+        EXPECT_EQ(looks_like_name(word.chars(), word.size(), name40.c_str()), l.like) << l.why;
+    }
+}
+
 std::string quote(const std::string& text, QuoteRule rule) {
     std::string out;
     quote_bytes(text.data(), text.size(), rule, [&out](char c) { out += c; });
@@ -298,6 +369,8 @@ TEST(Quoting, EachRuleShowsWhatItMust) {
         {"\t\r\n", QuoteRule::every_byte, "\"\\t\\r\\x0A\"", "tab and CR by name, other controls in hex"},
         {std::string("\0\x1B\x7F", 3), QuoteRule::every_byte, "\"\\x00\\x1B\\x7F\"", "a zero byte, ESC, DEL"},
         {"\xC3\xA9\xA0", QuoteRule::every_byte, "\"\\xC3\\xA9\\xA0\"", "every byte from 0x80 up"},
+        {"\x1F\x20\x7E", QuoteRule::every_byte, "\"\\x1F ~\"", "the last control, then the first and last printable"},
+        {"\x1F\x20\x7E\x80", QuoteRule::controls_only, "\"\\x1F ~\x80\"", "the same edges as typed"},
         {"", QuoteRule::every_byte, "\"\"", "nothing, in quotes"},
         {"a\"b\\c", QuoteRule::controls_only, "\"a\"b\\c\"", "an argument as typed"},
         {"\t\x1B[2J\x7F", QuoteRule::controls_only, "\"\\x09\\x1B[2J\\x7F\"", "every control in hex"},
@@ -306,7 +379,7 @@ TEST(Quoting, EachRuleShowsWhatItMust) {
     for (const Case& c : cases) EXPECT_EQ(quote(c.text, c.rule), c.shown) << c.why;
 }
 
-// With no refusal and no warning every text is empty, and zero-terminated
+// With nothing refused every text is empty, and zero-terminated
 // whatever the room, a room of one byte too; a room of none is left alone.
 TEST(SettingWords, NothingToSayIsAnEmptyText) {
     const Read clean = read(file_with("track_lights = main\n"));

@@ -2,9 +2,9 @@
 // cannot use ends it with status 78 before it connects, saying why on
 // standard error (and to the service manager), in the words vistrelle-check
 // uses; a value it takes lets it connect and greet as always. The same for a
-// light_from line it cannot use, and a line that looks like a mistyped
-// setting name: one warning on standard error, and a run as without it. Under Wine the
-// Windows program and checker ($VISTRELLE_BIN, $VISTRELLE_CHECK_BIN) run.
+// light_from line it cannot use and for a line that looks like a mistyped
+// setting name. Under Wine the Windows program and checker ($VISTRELLE_BIN,
+// $VISTRELLE_CHECK_BIN) run.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,15 +23,17 @@ std::string file_with_below(std::uint16_t port, const std::string& below) {
 }
 
 // The program ended on its settings: status 78, nothing on standard output,
-// `line` alone on standard error, and no connection ever made.
-void expect_refused(AddonRun& run, const std::string& line) {
+// `lines` alone on standard error, and no connection ever made.
+void expect_refused(AddonRun& run, const std::vector<std::string>& lines) {
     auto status = await_exit(run.addon, "the program's exit over its settings");
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, EX_CONFIG_STATUS);
     EXPECT_EQ(run.out(), "");
-    EXPECT_EQ(lines_of(run.err()), std::vector<std::string>{line});
+    EXPECT_EQ(lines_of(run.err()), lines);
     EXPECT_FALSE(run.sim.accept(100)) << "a refused file connects to nothing";
 }
+
+void expect_refused(AddonRun& run, const std::string& line) { expect_refused(run, std::vector<std::string>{line}); }
 
 TEST(TrackLightsE2E, AValueItCannotUseEndsItWithStatus78BeforeItConnects) {
     struct Case {
@@ -57,19 +59,40 @@ TEST(TrackLightsE2E, AValueItCannotUseEndsItWithStatus78BeforeItConnects) {
     }
 }
 
+// The status is the first line it printed: with mistyped names before a
+// refused line, the first mistyped one.
 TEST(TrackLightsE2E, TheServiceManagerIsToldWhy) {
     if (windows_program()) GTEST_SKIP() << "Windows has no notification socket";
-    AddonRun run;
-    NotifySocket notify(run.dir.file("notify"));
-    ASSERT_GE(notify.fd, 0);
-    run.dir.write("orvandel.tovek", file_with_below(run.sim.port(), "track_lights = layout\n"));
-    std::vector<std::string> cmd = {"env", "NOTIFY_SOCKET=" + notify.name};
-    for (const auto& part : addon_command(VISTRELLE_DEFAULT_BIN)) cmd.push_back(part);
-    ASSERT_TRUE(run.addon.start(cmd, run.dir.path(), run.dir.file("stdout.txt"), run.dir.file("stderr.txt")));
-    const std::string sentence = "track_lights \"layout\" is not one of: off, main, layout N (N from 0 to 63)";
-    expect_refused(run, "*orvandel.tovek line 37: " + sentence);
-    EXPECT_EQ(notify.next("the status of the refusal"), "STATUS=orvandel.tovek line 37: " + sentence);
-    EXPECT_TRUE(notify.quiet()) << "no READY=1: the add-on never started";
+    struct Case {
+        std::string below;
+        std::vector<std::string> lines;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"track_lights = layout\n",
+         {"*orvandel.tovek line 37: track_lights \"layout\" is not one of: off, main, layout N (N from 0 to 63)"},
+         "a value it cannot use"},
+        {"light-from = admins\nTrack_Light = main\nlight_from = everyone\n",
+         {"*orvandel.tovek line 37: \"light-from\" looks like the setting light_from mistyped; write light_from = "
+          "VALUE to use it, or begin the line with \"#\" to keep it as a note",
+          "*orvandel.tovek line 38: \"Track_Light\" looks like the setting track_lights mistyped; write "
+          "track_lights = VALUE to use it, or begin the line with \"#\" to keep it as a note",
+          "*orvandel.tovek line 39: light_from \"everyone\" is not one of: anyone, admins"},
+         "two mistyped names, then a value it cannot use: each said once, in file order"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        AddonRun run;
+        NotifySocket notify(run.dir.file("notify"));
+        ASSERT_GE(notify.fd, 0);
+        run.dir.write("orvandel.tovek", file_with_below(run.sim.port(), c.below));
+        std::vector<std::string> cmd = {"env", "NOTIFY_SOCKET=" + notify.name};
+        for (const auto& part : addon_command(VISTRELLE_DEFAULT_BIN)) cmd.push_back(part);
+        ASSERT_TRUE(run.addon.start(cmd, run.dir.path(), run.dir.file("stdout.txt"), run.dir.file("stderr.txt")));
+        expect_refused(run, c.lines);
+        EXPECT_EQ(notify.next("the status of the refusal"), "STATUS=" + c.lines[0].substr(1));
+        EXPECT_TRUE(notify.quiet()) << "no READY=1: the add-on never started";
+    }
 }
 
 TEST(TrackLightsE2E, TheCheckerSaysWhatTheAddOnSays) {
@@ -132,29 +155,38 @@ TEST(NamedLinesE2E, ALightFromValueItCannotUseEndsItWithStatus78BeforeItConnects
     expect_refused(run, "*orvandel.tovek line 38: light_from \"everyone\" is not one of: anyone, admins");
 }
 
-TEST(NamedLinesE2E, AMistypedNameIsWarnedAboutAndTheAddOnRunsAsWithoutIt) {
-    AddonRun run;
-    ASSERT_TRUE(run.start(file_with_below(run.sim.port(), "note\ntrack-lights = main\n")));
-    ASSERT_TRUE(await_connection(run.sim, "the program to connect"));
-    auto isi = await_packet(run.sim, "the IS_ISI", startup_timeout_ms());
-    ASSERT_TRUE(isi);
-    EXPECT_EQ((*isi)[1], 1) << "the identification comes first";
-    EXPECT_EQ((*isi)[8], 0) << "InSimVer: the mistyped line turned no track lights on";
-    ASSERT_TRUE(run.sim.send(sim_packets::ver("0.7F", 9)));
-    for (int i = 1; i <= 6; ++i) {
-        auto line = await_packet(run.sim, "greeting line " + std::to_string(i));
-        ASSERT_TRUE(line);
-        EXPECT_EQ((*line)[1], 13) << "greeting lines are IS_MST, with no give-back of the lights before them";
+// A line meant as a setting and read as a note would run as something else:
+// light_from = admins mistyped would let every player start the light.
+TEST(NamedLinesE2E, AMistypedNameEndsItWithStatus78BeforeItConnectsAndTheCheckerCallsItAnError) {
+    struct Case {
+        std::string below;
+        int line;
+        std::string word;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"note\nlight-from = admins\n", 38, "light-from", "light_from"},
+        {"light_frm = admins\n", 37, "light_frm", "light_from"},
+        {"note\nnote\ntrack-lights = main\n", 39, "track-lights", "track_lights"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.below);
+        const std::string sentence = "\"" + c.word + "\" looks like the setting " + c.name + " mistyped; write " +
+                                     c.name + " = VALUE to use it, or begin the line with \"#\" to keep it as a note";
+        AddonRun run;
+        ASSERT_TRUE(run.start(file_with_below(run.sim.port(), c.below)));
+        expect_refused(run, "*orvandel.tovek line " + std::to_string(c.line) + ": " + sentence);
+
+        ChildProcess checker;
+        ASSERT_TRUE(checker.start(check_command({"orvandel.tovek"}), run.dir.path(), run.dir.file("check.out"),
+                                  run.dir.file("check.err")));
+        EXPECT_EQ(await_exit(checker, "vistrelle-check's exit"), 1) << "an error";
+        EXPECT_NE(run.dir.read("check.out")
+                      .find("orvandel.tovek:" + std::to_string(c.line) + ": error: " + sentence +
+                            " (the add-on ends with exit status 78 before it connects)\n"),
+                  std::string::npos)
+            << run.dir.read("check.out");
     }
-    run.sim.close();
-    auto status = await_exit(run.addon, "the program's exit after the simulator closed the link");
-    ASSERT_TRUE(status);
-    EXPECT_EQ(*status, 255) << "it ran as always, to the end of the link";
-    const std::vector<std::string> err = {
-        "*orvandel.tovek line 38: \"track-lights\" looks like the setting track_lights; it is ignored as a note. "
-        "Write track_lights = VALUE to use it.",
-        RECEIVE_FAILURE};
-    EXPECT_EQ(lines_of(run.err()), err) << "the warning once, before anything else";
 }
 
 }  // namespace

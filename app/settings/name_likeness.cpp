@@ -4,7 +4,8 @@
 
 namespace {
 
-// The longest word looked at; a longer one is no name mistyped.
+// The longest word looked at, in bytes once folded; a longer one is no name
+// mistyped (every name is far shorter).
 constexpr std::size_t FOLDED_MAX = 40;
 
 // The bytes of an invisible character at `word[i]` that is no ASCII blank,
@@ -37,6 +38,7 @@ bool within_one_edit(const char* a, std::size_t a_length, const char* b, std::si
         return std::memcmp(a + from_a, b + from_b, a_length - from_a) == 0;
     };
     if (a_length < b_length) return same_from(i, i + 1);  // one byte added in `b`
+    // Equal lengths: a swap needs a neighbour within both texts.
     const bool swapped = i + 1 < a_length && a[i] == b[i + 1] && a[i + 1] == b[i];
     return same_from(i + 1, i + 1) || (swapped && same_from(i + 2, i + 2));
 }

@@ -112,9 +112,9 @@ void describe_lookalike(const Lookalike& seen, char* out, std::size_t size) {
     w.put_quoted(seen.word, seen.word_length);
     w.put(" looks like the setting ");
     w.put(name);
-    w.put("; it is ignored as a note. Write ");
+    w.put(" mistyped; write ");
     w.put(name);
-    w.put(" = VALUE to use it.");
+    w.put(" = VALUE to use it, or begin the line with \"#\" to keep it as a note");
 }
 
 void lookalike_line(const Lookalike& seen, char* out, std::size_t size) {
@@ -131,8 +131,7 @@ void describe_unkept_lookalikes(const SettingsReport& report, char* out, std::si
     if (more <= 0) return;
     w.put_number(more);
     w.put(more == 1 ? " more line below line 36 looks" : " more lines below line 36 look");
-    w.put(" like a mistyped setting name; ");
-    w.put(more == 1 ? "it is ignored as a note." : "they are ignored as notes.");
+    w.put(" like a mistyped setting name too");
 }
 
 void unkept_lookalikes_line(const SettingsReport& report, char* out, std::size_t size) {

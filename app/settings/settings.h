@@ -94,8 +94,9 @@ enum class SettingFault : std::uint8_t {
 };
 
 // A line below the positional ones whose first word looks like a setting's
-// name mistyped (`track-lights = main`): a note to the reader, but one the
-// operator most likely meant as the setting.
+// name mistyped (`track-lights = main`): the reader takes it for no setting,
+// but the operator most likely meant it as one, so it stops the add-on as a
+// refused line does (settings_refused).
 struct Lookalike {
     int line;                      // the file's line
     std::uint8_t setting;          // the setting it resembles: its row in NAMED_SETTINGS
@@ -133,3 +134,11 @@ Settings read_settings(std::istream& in, SettingsReport* report = nullptr);
 
 // The port as strtol base 10 reads it, clamped to 32-bit signed, low 16 bits.
 std::uint16_t port_number(const char* text);
+
+// Whether the add-on stops on this report before it connects: a named line
+// refused, or a line that looks like a mistyped name. A line meant as a
+// setting that restricts (light_from = admins) and read as a note would let
+// everyone through, so every such line stops it, whatever name it resembles.
+inline bool settings_refused(const SettingsReport& report) {
+    return report.fault != SettingFault::none || report.lookalike_count > 0;
+}

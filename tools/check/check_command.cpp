@@ -79,8 +79,8 @@ static_assert(sizeof SHOWN_NAMED / sizeof SHOWN_NAMED[0] == NAMED_SETTING_COUNT,
 // every named row then says so.
 void print_named_row(const SettingsCheck& check, std::size_t row, std::ostream& out) {
     const NamedSetting& setting = NAMED_SETTINGS[row];
-    const bool refused = check.read.fault != SettingFault::none;
-    const bool this_one = refused && check.read.fault_setting == row;
+    const bool refused = settings_refused(check.read);
+    const bool this_one = check.read.fault != SettingFault::none && check.read.fault_setting == row;
     const int line = this_one ? check.read.fault_line : check.read.*(setting.line);
     std::string shown;
     if (this_one) {

@@ -157,23 +157,24 @@ private:
 
     // The add-on's own words for a refusal (describe_setting_fault) and for
     // a line that looks like a mistyped name (describe_lookalike), so that
-    // the checker and the add-on say the same.
+    // the checker and the add-on say the same. Each stops the add-on.
     void check_named_settings() {
+        static const std::string stops = " (the add-on ends with exit status 78 before it connects)";
         char sentence[SETTING_FAULT_TEXT_SIZE];
         const int kept = r_.read.lookalike_count < LOOKALIKES_KEPT ? r_.read.lookalike_count : LOOKALIKES_KEPT;
         for (int i = 0; i < kept; ++i) {
             const Lookalike& seen = r_.read.lookalikes[i];
             describe_lookalike(seen, sentence, sizeof sentence);
-            add(Severity::warning, Problem::lookalike, seen.line, NAMED_SETTINGS[seen.setting].name, sentence);
+            add(Severity::error, Problem::lookalike, seen.line, NAMED_SETTINGS[seen.setting].name, sentence + stops);
         }
         describe_unkept_lookalikes(r_.read, sentence, sizeof sentence);
-        if (sentence[0] != '\0') add(Severity::warning, Problem::lookalike, 0, "", sentence);
+        if (sentence[0] != '\0') add(Severity::error, Problem::lookalike, 0, "", sentence + stops);
         if (r_.read.fault == SettingFault::none) return;
         describe_setting_fault(r_.read, sentence, sizeof sentence);
         const char* name = NAMED_SETTINGS[r_.read.fault_setting].name;
         const bool lights = std::strcmp(name, TRACK_LIGHTS_NAME) == 0;
         add(Severity::error, lights ? Problem::track_lights : Problem::light_from, r_.read.fault_line, name,
-            std::string(sentence) + " (the add-on ends with exit status 78 before it connects)");
+            sentence + stops);
     }
 
     void check_chat_room(const SettingSlot& slot) {
