@@ -22,11 +22,13 @@ class ConnectionTable {
 public:
     // `packet` is a received IS_NCN: its connection (byte 3) is an admin when
     // byte 52 is 1, and no admin otherwise, a packet too short to hold byte 52
-    // included. Any other packet, or none, changes nothing.
+    // included. Any other packet, or none, or one of fewer than 4 bytes (no
+    // UCID), changes nothing. No byte past the Size is read.
     void learn(PacketView packet);
     // `packet` is a received IS_CNL: its connection (byte 3) is forgotten, so
     // that a later connection with the same UCID starts as no admin. Any
-    // other packet, or none, changes nothing.
+    // other packet, or none, or one of fewer than 4 bytes (no UCID), changes
+    // nothing. No byte past the Size is read.
     void forget(PacketView packet);
     // True for the host's own connection, and for one whose last IS_NCN said admin.
     bool is_admin(std::uint8_t ucid) const;

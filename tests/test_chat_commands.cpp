@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chat_commands.h"
+#include "guarded_bytes.h"
 #include "pause_recording_clock.h"
 #include "recording_sink.h"
 #include "sim_peer.h"
@@ -134,7 +135,8 @@ TEST_F(ChatCommands, RecognisesACommandTwoPlacesAfterTheFirstCaretOrCapitalL) {
         {"^x!r2", 2, "none", "!r followed by a digit other than 0 and 1"},
         {"^7Driver ^7: !luz", 12, "none", "a colour code and a name before the command"},
         {"^x!go !fb", 2, "none", "the first ! starts no command word, a later one does not count"},
-        {"abc !fb", 2, "none", "neither caret nor capital L"},
+        {"abc !fb", 2, "none", "neither caret nor capital L (in the sanitizer build, UBSan stops on any offset "
+                               "taken from the mark that is not there)"},
         {"lx!fb", 1, "none", "a small l is not a capital L (TextStart at x!fb)"},
         {"!fb", 2, "none", "a ! at position 0"},
         {"!L!fb", 1, "none", "a ! at position 0, even with a caret set member after it (TextStart at L!fb)"},
@@ -326,6 +328,19 @@ protected:
 TEST_F(StaleBytes, APacketShorterThanItsHeaderIsIgnored) {
     leave_stale("^x!fb");
     EXPECT_EQ(react_to(from_hex("04 0B 00 00")), "none");
+}
+
+// An IS_MSO of 4 to 7 bytes ends before TextStart (byte 7) and Msg: nothing
+// of it is read past its Size. Each packet ends where the process may read
+// no more, so a read of TextStart or Msg past it stops the test.
+TEST_F(StaleBytes, AChatPacketShorterThanItsHeaderIsReadNoFurtherThanItsSize) {
+    for (const char* packet : {"04 0B 00 00", "05 0B 00 00 02", "06 0B 00 00 02 00", "07 0B 00 00 02 00 00"}) {
+        const Bytes bytes = from_hex(packet);
+        const GuardedBytes guarded(std::string(bytes.begin(), bytes.end()));
+        handle_chat_message(PacketView{guarded.bytes(), guarded.size()}, settings, connections, sink, clock,
+                            [] { return 0; });
+        EXPECT_EQ(reaction_of(sink.take()), "none") << packet;
+    }
 }
 
 TEST_F(StaleBytes, AHeaderWithoutMsgHoldsNoCommand) {

@@ -129,6 +129,7 @@ TEST(ConnectionTable, LearnsEachConnectionFromItsIsNcnAndForgetsItAtItsIsCnl) {
         std::uint8_t ucid;
         bool is_admin;
         const char* why;
+        Bytes beyond = {};  // what the buffer holds right past the packet's Size
     };
     const Step steps[] = {
         {{}, 5, false, "a connection never reported is no admin"},
@@ -141,20 +142,22 @@ TEST(ConnectionTable, LearnsEachConnectionFromItsIsNcnAndForgetsItAtItsIsCnl) {
         {ncn(0, 9, "Eva", 2), 9, false, "only 1 in byte 52 says admin"},
         {cnl(5), 5, false, "a connection that left is forgotten"},
         {cnl(5), 7, true, "and only that one"},
+        {from_hex("03 13 00"), 7, true, "an IS_CNL of 3 bytes holds no UCID: the 7 past its Size is not its own",
+         {7}},
+        {from_hex("03 12 00"), 7, true, "nor does an IS_NCN of 3 bytes", {7}},
         {ncn(0, 5, "Paolo", 0), 5, false, "a later connection with the same UCID starts as no admin"},
         {ncn(0, 7, "Ana", 0), 7, false, "the last IS_NCN of a connection says what it is"},
         {ncn(0, 0, "", 0), 0, true, "the host stays an admin whatever an IS_NCN says of it"},
         {cnl(0), 0, true, "and whatever an IS_CNL says"},
         {ncn(0, 255, "Max", 1), 255, true, "the highest UCID has its entry"},
         {short_ncn(10), 10, false,
-         "an IS_NCN cut before byte 52 says no admin: the bytes past its Size are not its own"},
+         "an IS_NCN cut before byte 52 says no admin: the bytes past its Size are not its own", {1}},
         {from_hex("08 2A 00 03 07 00 00 00"), 7, false, "another type (IS_BFN of UCID 7) changes nothing"},
     };
     ConnectionTable table;
     for (const auto& step : steps) {
         Bytes buffer = step.packet;
-        // Past the Size of a cut IS_NCN the buffer holds a 1 where byte 52 would be.
-        if (buffer.size() == 52) buffer.push_back(1);
+        buffer.insert(buffer.end(), step.beyond.begin(), step.beyond.end());
         if (!step.packet.empty()) {
             const PacketView packet{buffer.data(), step.packet.size()};
             table.learn(packet);

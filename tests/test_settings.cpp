@@ -128,10 +128,28 @@ TEST(Settings, CrLfLineEndsGiveTheSameValuesAsLf) {
     EXPECT_STREQ(full.web_text, "web");
 }
 
+// A positional value goes out as bytes, so only a CR right before a LF is the
+// line's end; any other CR, the one that ends the file's last line included,
+// is part of the value. (A named line below 36 is a word and drops that last
+// CR: LightFromSetting.AcceptedValues.)
 TEST(Settings, CarriageReturnNotBeforeLineFeedIsKept) {
-    Settings s = parse(file_of({{2, "a\rb"}, {5, "1\r"}}, 36, "\n"));
-    EXPECT_STREQ(s.host, "a\rb");
-    EXPECT_STREQ(s.port, "1");  // "1" CR LF: the CR belongs to the line end
+    struct Case {
+        std::string text;
+        SettingText Settings::*field;
+        std::string value;
+        const char* why;
+    };
+    const Case cases[] = {
+        {file_of({{2, "a\rb"}}), &Settings::host, "a\rb", "a CR inside a value"},
+        {file_of({{5, "1\r"}}), &Settings::port, "1", "\"1\" CR LF: the CR belongs to the line end"},
+        {file_of({{2, "h"}}, 35) + "panel b\r", &Settings::panel_text_b, "panel b\r",
+         "a lone CR ending line 36, the file's last: no LF follows it, so it is the value's"},
+        {file_of({}, 13) + "fb\r", &Settings::facebook_text, "fb\r", "the same on a shorter file's last line"},
+    };
+    for (const Case& c : cases) {
+        const Settings s = parse(c.text);
+        EXPECT_EQ(std::string(s.*(c.field)), c.value) << c.why;
+    }
 }
 
 TEST(Settings, LineOfNinetyNineIsWholeAndTheNextLineIsRead) {
