@@ -31,7 +31,9 @@ constexpr int INFO_COUNT = 5;
 // too, and zero bytes after the Size, because the bytes there are the next
 // packet's or left over. So no byte of it is ever unset, and a search that
 // ran past the text's end would find what the simulator sent there, never
-// stale bytes. Returns false when the packet is too short to hold Msg at all.
+// stale bytes. Returns false when the packet is too short to hold Msg at all:
+// one of fewer than 8 bytes holds no TextStart either, which the caller reads
+// next, so nothing more of it may be read.
 bool take_message_text(PacketView packet, char (&frase)[MAX_MESSAGE_LEN + 1]) {
     if (packet.size < MSO_HEADER_SIZE) return false;
     std::size_t n = 0;

@@ -16,8 +16,8 @@
 // its default, on a line past 36, and is worded within its room,
 // zero-terminated, starting with the file's name; a lookalike line is past
 // 36, on no line that set a setting, names a setting of the table, and its
-// warning fits its room; nothing is read below a stream that failed among
-// the 36.
+// line fits its room; nothing is read below a stream that failed among the
+// 36.
 #include <cerrno>
 #include <climits>
 #include <cstddef>
@@ -122,11 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(seen.setting < NAMED_SETTING_COUNT, "lookalike of setting %u", static_cast<unsigned>(seen.setting));
         FUZZ_CHECK(seen.word_length < sizeof seen.word && seen.word[seen.word_length] == '\0',
                    "lookalike word of %zu bytes", seen.word_length);
-        char warning[SETTING_FAULT_TEXT_SIZE];
-        std::memset(warning, 'x', sizeof warning);
-        lookalike_line(seen, warning, sizeof warning);
-        FUZZ_CHECK(strnlen(warning, sizeof warning) + 1 < sizeof warning, "a warning fills its room");
-        FUZZ_CHECK(std::strncmp(warning, "*orvandel.tovek line ", 21) == 0, "the warning: %s", warning);
+        char said[SETTING_FAULT_TEXT_SIZE];
+        std::memset(said, 'x', sizeof said);
+        lookalike_line(seen, said, sizeof said);
+        FUZZ_CHECK(strnlen(said, sizeof said) + 1 < sizeof said, "a lookalike's line fills its room");
+        FUZZ_CHECK(std::strncmp(said, "*orvandel.tovek line ", 21) == 0, "the lookalike's line: %s", said);
     }
     if (report.fault != SettingFault::none) {
         FUZZ_CHECK(lights.mode == TrackLightsMode::off && report.track_lights_line == 0, "a refusal turned lights on");
