@@ -2,8 +2,9 @@
 // for all of them, driven by the table NAMED_SETTINGS. Below line 36 the
 // file is the operator's own (notes, old values), so only a line whose first
 // word is a setting's name is read; a line whose first word merely looks
-// like one (name_likeness.h) is noted for a warning; every other line is
-// passed over, however long it is.
+// like one (name_likeness.h) is noted, and stops the add-on as a refusal
+// does (settings_refused); every other line is passed over, however long it
+// is.
 #pragma once
 
 #include <cstddef>

@@ -159,9 +159,9 @@ private:
     // a line that looks like a mistyped name (describe_lookalike), so that
     // the checker and the add-on say the same. Each stops the add-on.
     void check_named_settings() {
-        static const std::string stops = " (the add-on ends with exit status 78 before it connects)";
         char sentence[SETTING_FAULT_TEXT_SIZE];
         const int kept = r_.read.lookalike_count < LOOKALIKES_KEPT ? r_.read.lookalike_count : LOOKALIKES_KEPT;
+        const std::string stops = " (the add-on ends with exit status 78 before it connects)";
         for (int i = 0; i < kept; ++i) {
             const Lookalike& seen = r_.read.lookalikes[i];
             describe_lookalike(seen, sentence, sizeof sentence);
@@ -174,7 +174,7 @@ private:
         const char* name = NAMED_SETTINGS[r_.read.fault_setting].name;
         const bool lights = std::strcmp(name, TRACK_LIGHTS_NAME) == 0;
         add(Severity::error, lights ? Problem::track_lights : Problem::light_from, r_.read.fault_line, name,
-            sentence + stops);
+            std::string(sentence) + " (the add-on ends with exit status 78 before it connects)");
     }
 
     void check_chat_room(const SettingSlot& slot) {
