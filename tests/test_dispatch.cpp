@@ -10,6 +10,8 @@
 #include "dispatch.h"
 #include "hex.h"
 #include "pause_recording_clock.h"
+#include "reaction_packets.h"
+#include "reaction_referee.h"
 #include "recording_sink.h"
 #include "settings.h"
 #include "sim_peer.h"
@@ -64,6 +66,46 @@ TEST(Dispatch, NoPacketNoReaction) {
     PauseRecordingClock clock;
     dispatch(PacketView{}, settings, connections, sink, clock, no_random);
     EXPECT_TRUE(sink.sent().empty());
+}
+
+// With the reaction times on, the players' packets, the simulator's times
+// and the cars' starts reach the referee, and a light begins one of its
+// lights; with them off the same packets pass, and a light asks for nothing.
+TEST(Dispatch, ThePlayersTimesAndStartsGoToTheRefereeOnlyWhenThereIsOne) {
+    using namespace reaction_packets;
+    Settings settings{};
+    const Bytes luz = from_hex("14 0B 00 00 01 02 01 09 4C 75 69 73 20 3A 20 5E 4C 21 6C 75 7A 00 00 00");
+    for (const bool on : {false, true}) {
+        ReactionReferee referee;
+        ReactionReferee* const reactions = on ? &referee : nullptr;
+        RecordingSink sink;
+        ConnectionTable connections;
+        PauseRecordingClock clock;
+        const auto hand = [&](const Bytes& packet) {
+            dispatch(PacketView{packet.data(), packet.size()}, settings, connections, sink, clock, no_random,
+                     reactions);
+        };
+        hand(luz);
+        const std::vector<Bytes> light = sink.take();
+        ASSERT_EQ(light.size(), on ? 31u : 28u) << "the light's line, its 27 packets, and with on three requests";
+        std::vector<std::uint8_t> requests;
+        for (const Bytes& p : light) {
+            if (p.size() == 4 && p[1] == 0x03 && p[3] == 0x08) requests.push_back(p[2]);
+        }
+        ASSERT_EQ(requests.size(), on ? 3u : 0u);
+        if (!on) requests = {1, 2, 3};  // replies nobody asked for
+        for (const Bytes& p : {npl(4, 1, "Ana"), cpr(1, "Anita"), toc(9, 1, 2), pll(9), rtp(requests[0], 100),
+                               csc(4, 1, 150), rtp(requests[1], 200), rtp(requests[2], 300)}) {
+            hand(p);
+        }
+        const std::vector<Bytes> after = sink.take();
+        if (!on) {
+            EXPECT_TRUE(after.empty()) << "off: every one of them passes";
+        } else {
+            ASSERT_EQ(after.size(), 1u);
+            EXPECT_EQ(chat_line(after[0]), "/msg ^1Jump start: ^7Anita ^1(0.50 s early)");
+        }
+    }
 }
 
 }  // namespace
