@@ -632,8 +632,9 @@ TEST(Commands, ParsesEachLine) {
 TEST(Commands, HelpListsThePromptsCommandsOnOneLine) {
     const std::string line =
         "join NAME [admin] | present NAME [admin] | leave NAME | say NAME TEXT | sayraw START BYTES | shifti NAME | "
-        "view NAME | snapshot FILE | keepalive | carinfo on|off | mute | unmute | quit";
-    EXPECT_EQ(COMMAND_HELP, line) << "wait is for scripts only, and help does not list itself";
+        "view NAME | drive NAME | spectate NAME | go NAME | halt NAME | snapshot FILE | keepalive | carinfo on|off | "
+        "mute | unmute | quit";
+    EXPECT_EQ(COMMAND_HELP, line) << "wait and at are for scripts only, and help does not list itself";
     EXPECT_EQ(parse_command("dance").error, "unknown command \"dance\" (" + line + ")");
 }
 
