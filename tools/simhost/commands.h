@@ -53,7 +53,7 @@ inline constexpr CommandWord COMMAND_WORDS[] = {
     {"halt", "NAME", "NAME's car stops (IS_CSC CSC_STOP)", false, NamesOffered::Players},
     {"wait", "MS", "(scripts) go on MS milliseconds later", true, NamesOffered::None},
     // Timed to the add-on's start light: SEC seconds after its last lamp turns red or green.
-    {"at", "red|green[+SEC] COMMAND", "(scripts) run COMMAND SEC seconds after the light's red or green", true,
+    {"at", "LAMP[+SEC] CMD", "(scripts) CMD SEC seconds after the light's LAMP, red or green, is lit", true,
      NamesOffered::None},
     // The track's start lights, a chat or a button at this moment; a mismatch fails the run.
     {"expect", "lights|chat|button ...", "(scripts) fail unless the lights, a chat or a button show it", true,
