@@ -83,6 +83,7 @@ struct CommandContext {
     const ConnectionTable& connections;
     Clock& clock;
     const RandomSource& next_random;
+    ReactionReferee* referee;  // the reaction times' referee, or none when they are off
 };
 
 // Every reaction has this shape, so that one table holds them all; each
@@ -102,7 +103,7 @@ void post_light_line_and_run_light(PacketSink& sink, const Settings& settings, c
     }
     const IS_MST mst_luz = make_chat_line(LIGHT_REPLY, settings);  // mst_luz: the !luz reply
     sink.write_packet(&mst_luz);  // before the light's first button
-    run_start_light(sink, context.clock, context.next_random, settings.track_lights);
+    run_start_light(sink, context.clock, context.next_random, settings.track_lights, context.referee);
 }
 
 void show_info_buttons(PacketSink& sink, const Settings& settings, const CommandContext&) {
@@ -225,7 +226,8 @@ bool react_to_command(const char* command, const Settings& settings, PacketSink&
 }  // namespace
 
 void handle_chat_message(PacketView packet, const Settings& settings, const ConnectionTable& connections,
-                         PacketSink& sink, Clock& clock, const RandomSource& next_random) {
+                         PacketSink& sink, Clock& clock, const RandomSource& next_random,
+                         ReactionReferee* referee) {
     if (packet.type() != TYPE_MSO) return;
 
     char frase[MAX_MESSAGE_LEN + 1];  // the message text
@@ -233,7 +235,7 @@ void handle_chat_message(PacketView packet, const Settings& settings, const Conn
     // A line that no player typed.
     const std::size_t text_start = packet.bytes[offsetof(IS_MSO, TextStart)];
     if (text_start == 0) return;
-    const CommandContext context{packet.bytes[offsetof(IS_MSO, UCID)], connections, clock, next_random};
+    const CommandContext context{packet.bytes[offsetof(IS_MSO, UCID)], connections, clock, next_random, referee};
 
     // Two rules, tried in this order. The first, "!" two places after the
     // first caret or capital L, keeps every line it ever took; only a line it

@@ -20,5 +20,8 @@
 // draws its delay from `next_random`; with `light_from = admins` and a
 // sender (the IS_MSO's UCID) that `connections` holds for no admin, it sends
 // that player the one line ADMINS_ONLY_LIGHT_LINE instead, and nothing else.
+// The light begins one of `referee`'s lights when one is given (reaction
+// times on).
 void handle_chat_message(PacketView packet, const Settings& settings, const ConnectionTable& connections,
-                         PacketSink& sink, Clock& clock, const RandomSource& next_random);
+                         PacketSink& sink, Clock& clock, const RandomSource& next_random,
+                         ReactionReferee* referee = nullptr);

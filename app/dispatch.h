@@ -14,6 +14,9 @@
 // that was there before, not a new one); a connection that left (IS_CNL) to
 // `connections`; a player's Shift+I (IS_BFN) to answer_button_request. Every
 // other type, and no packet, passes without a reaction. A start light
-// pauses on `clock` and draws its delay from `next_random`.
+// pauses on `clock` and draws its delay from `next_random`. With a `referee`
+// (reaction times on), the players' packets (IS_NPL, IS_PLL, IS_CPR, IS_TOC),
+// the simulator's times (IS_SMALL) and the cars' starts (IS_CSC) go to it,
+// and each light begins one of its lights; with none they pass too.
 void dispatch(PacketView packet, const Settings& settings, ConnectionTable& connections, PacketSink& sink,
-              Clock& clock, const RandomSource& next_random);
+              Clock& clock, const RandomSource& next_random, ReactionReferee* referee = nullptr);

@@ -6,6 +6,7 @@
 #include "chat_line.h"
 #include "connections.h"
 #include "dispatch.h"
+#include "reaction_referee.h"
 #include "service_notify.h"
 #include "settings_refusal.h"
 #include "track_lights.h"
@@ -70,11 +71,12 @@ void send_greeting(PacketSink& sink, const Settings& settings) {
 }
 
 LinkRequest link_request(const Settings& settings) {
-    const bool track_lights = settings.track_lights.mode != TrackLightsMode::off;
+    const bool recent = settings.track_lights.mode != TrackLightsMode::off ||
+                        settings.reaction_times == ReactionTimes::on;
     return LinkRequest{settings.host,
                        port_number(settings.port),
                        {PROGRAM_NAME, settings.admin_password, COMMAND_PREFIX, ISF_MCI, CAR_INFO_INTERVAL_MS,
-                        track_lights ? TRACK_LIGHTS_INSIM_VERSION : std::uint8_t{0}, true}};
+                        recent ? TRACK_LIGHTS_INSIM_VERSION : std::uint8_t{0}, true}};
 }
 
 int run_program(CInSim& link, std::istream& myfile, Clock& clock, const RandomSource& next_random) {
@@ -100,6 +102,11 @@ int run_program(CInSim& link, std::istream& myfile, Clock& clock, const RandomSo
     // Who is an admin, for the whole run; asked for once when it matters.
     ConnectionTable connections;
     ask_for_connections(link, settings);
+    // Who drives which car, and the lights' replies, for the reaction times.
+    ReactionReferee referee;
+    referee.set_insim_version(verPack.InSimVer);
+    ReactionReferee* const reactions = settings.reaction_times == ReactionTimes::on ? &referee : nullptr;
+    ask_for_players(link, settings);
     for (;;) {
         if (link.read_packet() < 0) {
             print_link_lines(link.report(), std::cout, std::cerr, PORT_SETTING);
@@ -107,6 +114,6 @@ int run_program(CInSim& link, std::istream& myfile, Clock& clock, const RandomSo
                             "*Failed to receive Live For Speed packages");
         }
         // The light's pauses pass on the link's clock.
-        dispatch(link.current_packet(), settings, connections, link, clock, next_random);
+        dispatch(link.current_packet(), settings, connections, link, clock, next_random, reactions);
     }
 }

@@ -19,7 +19,9 @@ constexpr std::uint16_t CAR_INFO_INTERVAL_MS = 1000;
 // The InSim version the add-on identifies with when it switches the track's
 // start lights: the object-control packet needs 7 or more, and 8 is the last
 // version whose Size byte still counts bytes. Otherwise it sends 0, as it
-// always has (the simulator then takes it for version 6).
+// always has (the simulator then takes it for version 6). The reaction times
+// ask for the same version, since the cars' starts (IS_CSC) come only to a
+// program that identifies with a recent one.
 constexpr std::uint8_t TRACK_LIGHTS_INSIM_VERSION = 8;
 
 // The link's limits in the shipped program. The simulator sends a keep-alive

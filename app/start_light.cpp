@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "button_record.h"
+#include "reaction_referee.h"
 #include "track_lights.h"
 
 namespace {
@@ -78,14 +79,23 @@ void send_frame(PacketSink& sink) {
     send_light_button(sink, PANEL_B, NO_TEXT);
 }
 
+// The simulator's time asked for, when the reaction times are on.
+void ask_for_time(PacketSink& sink, const ReactionReferee* referee, std::uint8_t reqi) {
+    if (referee == nullptr) return;
+    const IS_TINY gth = make_time_request(reqi);
+    sink.write_packet(&gth);
+}
+
 }  // namespace
 
 int random_in_range(int low, int high, const RandomSource& next_random) {
     return low + next_random() % (high - low + 1);
 }
 
-void run_start_light(PacketSink& sink, Clock& clock, const RandomSource& next_random, TrackLights track_lights) {
+void run_start_light(PacketSink& sink, Clock& clock, const RandomSource& next_random, TrackLights track_lights,
+                     ReactionReferee* referee) {
     const auto pause = [&clock](int ms) { clock.pause(std::chrono::milliseconds(ms)); };
+    const LightRequests times = referee != nullptr ? referee->begin_light() : LightRequests{};
 
     // Each change of the track's lights goes out right after the button it
     // matches, so no player sees the track ahead of the buttons, least of all
@@ -101,6 +111,9 @@ void run_start_light(PacketSink& sink, Clock& clock, const RandomSource& next_ra
 
     // Second pass: the frame once more, then the lamps light one by one.
     send_frame(sink);
+    // The simulator answers in order: what it sends before this reply
+    // happened before red showed.
+    ask_for_time(sink, referee, times.red);
     pause(LIGHTS_OUT_MS);
     send_light_button(sink, LAMP_1, YELLOW_LAMP);
     follow_light_step(sink, track_lights, LightStep::first_yellow);
@@ -114,6 +127,7 @@ void run_start_light(PacketSink& sink, Clock& clock, const RandomSource& next_ra
     pause(GREEN_BASE_MS + green_extra_ms);
     send_light_button(sink, LAMP_4, GREEN_LAMP);
     follow_light_step(sink, track_lights, LightStep::green);
+    ask_for_time(sink, referee, times.green);
     pause(GREEN_SHOWN_MS);
 
     // Every button of the light goes; this also takes the first info button,
@@ -126,4 +140,5 @@ void run_start_light(PacketSink& sink, Clock& clock, const RandomSource& next_ra
     // Only once the light is gone from every screen does the simulator run
     // its own lights again.
     follow_light_step(sink, track_lights, LightStep::removed);
+    ask_for_time(sink, referee, times.end);
 }

@@ -9,6 +9,8 @@
 #include "random_source.h"
 #include "settings.h"
 
+class ReactionReferee;
+
 // low + (r mod (high - low + 1)) for the next value r of `next_random`.
 int random_in_range(int low, int high, const RandomSource& next_random);
 
@@ -17,5 +19,11 @@ int random_in_range(int low, int high, const RandomSource& next_random);
 // later; the green delay is drawn from `next_random`. Nothing is read from
 // the link meanwhile. The track's start lights named by `track_lights`
 // follow the lamps, each change right after the button it matches, and are
-// given back after the last deletion; off sends the 27 alone.
-void run_start_light(PacketSink& sink, Clock& clock, const RandomSource& next_random, TrackLights track_lights);
+// given back after the last deletion; off sends the 27 alone. With a
+// `referee` (reaction_times = on), the light begins one of its lights and
+// asks for the simulator's time (TINY_GTH) with the three ReqIs it gives:
+// after the first step (the 14 packets that show red, the track's lights
+// with them), after the green step and after the deletions (the track's
+// lights given back first); with none, not once.
+void run_start_light(PacketSink& sink, Clock& clock, const RandomSource& next_random, TrackLights track_lights,
+                     ReactionReferee* referee = nullptr);

@@ -136,11 +136,13 @@ TEST(NamedSettings, EachNameHasItsOwnLineAndEveryRuleHoldsForBoth) {
 }
 
 TEST(NamedSettings, TheTableNamesEachSettingWithItsValues) {
-    ASSERT_EQ(NAMED_SETTING_COUNT, 2u);
+    ASSERT_EQ(NAMED_SETTING_COUNT, 3u);
     EXPECT_STREQ(NAMED_SETTINGS[0].name, "track_lights");
     EXPECT_STREQ(NAMED_SETTINGS[0].values, "off, main, layout N (N from 0 to 63)");
     EXPECT_STREQ(NAMED_SETTINGS[1].name, "light_from");
     EXPECT_STREQ(NAMED_SETTINGS[1].values, "anyone, admins");
+    EXPECT_STREQ(NAMED_SETTINGS[2].name, "reaction_times");
+    EXPECT_STREQ(NAMED_SETTINGS[2].values, "off, on");
 }
 
 // Which lines below 36 draw the warning, and which stay notes without one.

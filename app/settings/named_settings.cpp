@@ -67,6 +67,19 @@ bool parse_light_from(const char* value, std::size_t len, Settings& settings) {
     return false;
 }
 
+// reaction_times: empty or off, or on.
+bool parse_reaction_times(const char* value, std::size_t len, Settings& settings) {
+    if (len == 0 || is_word(value, len, "off")) {
+        settings.reaction_times = ReactionTimes::off;
+        return true;
+    }
+    if (is_word(value, len, "on")) {
+        settings.reaction_times = ReactionTimes::on;
+        return true;
+    }
+    return false;
+}
+
 // One line below the positional ones: its bytes after the leading blanks
 // (the first 99 of them), and its length, leading blanks counted and its
 // end not.
@@ -198,6 +211,9 @@ const NamedSetting NAMED_SETTINGS[NAMED_SETTING_COUNT] = {
     {TRACK_LIGHTS_NAME, TRACK_LIGHTS_VALUES, "main", parse_track_lights, &SettingsReport::track_lights_line},
     // Who may start the light with !luz; everyone unless kept for admins.
     {LIGHT_FROM_NAME, LIGHT_FROM_VALUES, "admins", parse_light_from, &SettingsReport::light_from_line},
+    // Whether each light ends with the drivers' reaction times and jump
+    // starts in the chat; off unless asked, since it asks the simulator for more.
+    {REACTION_TIMES_NAME, REACTION_TIMES_VALUES, "on", parse_reaction_times, &SettingsReport::reaction_times_line},
 };
 
 void read_named_settings(std::istream& in, int first_line, Settings& settings, SettingsReport& report) {

@@ -24,7 +24,7 @@ struct NamedSetting {
 };
 
 // Every named setting, in the order vistrelle-check shows them.
-constexpr std::size_t NAMED_SETTING_COUNT = 2;
+constexpr std::size_t NAMED_SETTING_COUNT = 3;
 extern const NamedSetting NAMED_SETTINGS[NAMED_SETTING_COUNT];
 
 // Reads `in` to its end, whose next line is file line `first_line`, for the

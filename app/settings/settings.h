@@ -2,7 +2,7 @@
 // holds. A line of 100 or more characters keeps its first 99 and empties every
 // later value. Below them the file is the operator's, but for the named lines
 // of NAMED_SETTINGS (named_settings.h): `track_lights = VALUE` and
-// `light_from = VALUE`.
+// `light_from = VALUE`, `reaction_times = VALUE`.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +28,10 @@ struct TrackLights {
 
 enum class LightFrom : std::uint8_t { anyone, admins };
 
+// Whether every light ends with the drivers' reaction times and jump starts
+// in the chat. Zero bytes read as off.
+enum class ReactionTimes : std::uint8_t { off = 0, on };
+
 struct Settings {
     SettingText host;
     SettingText port;
@@ -46,6 +50,7 @@ struct Settings {
     SettingText panel_text_b;
     TrackLights track_lights;  // off unless the file turns them on below line 36
     LightFrom light_from;      // anyone unless the file keeps the light for admins; zero bytes read as anyone
+    ReactionTimes reaction_times;  // off unless the file turns them on below line 36
 };
 
 // A used line of the file, with its setting's name, for tools that explain a file.
@@ -81,6 +86,8 @@ constexpr const char* TRACK_LIGHTS_VALUES = "off, main, layout N (N from 0 to 63
 constexpr std::uint8_t TRACK_LIGHTS_GROUP_MAX = 63;
 constexpr const char* LIGHT_FROM_NAME = "light_from";
 constexpr const char* LIGHT_FROM_VALUES = "anyone, admins";
+constexpr const char* REACTION_TIMES_NAME = "reaction_times";
+constexpr const char* REACTION_TIMES_VALUES = "off, on";
 
 // Why a named line below the positional ones cannot be used. Each stops the
 // add-on before it connects: a setting it cannot read must not quietly run
@@ -112,6 +119,7 @@ struct SettingsReport {
     int long_line = 0;   // the line of 100 or more characters that failed the stream, or 0
     int track_lights_line = 0;  // the line that set track_lights, or 0 (off by default)
     int light_from_line = 0;    // the line that set light_from, or 0 (anyone by default)
+    int reaction_times_line = 0;  // the line that set reaction_times, or 0 (off by default)
     SettingFault fault = SettingFault::none;
     std::uint8_t fault_setting = 0;  // the refused setting: its row in NAMED_SETTINGS
     int fault_line = 0;         // the line refused

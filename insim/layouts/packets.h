@@ -25,20 +25,33 @@ enum : std::uint8_t {
     TYPE_ISI = 1,
     TYPE_VER = 2,
     TYPE_TINY = 3,
+    TYPE_SMALL = 4,
     TYPE_MSO = 11,
     TYPE_MST = 13,
     TYPE_MTC = 14,
     TYPE_NCN = 18,
     TYPE_CNL = 19,
+    TYPE_CPR = 20,
+    TYPE_NPL = 21,
+    TYPE_PLL = 23,
+    TYPE_TOC = 31,
     TYPE_BFN = 42,
     TYPE_BTN = 45,
     TYPE_OCO = 60,
+    TYPE_CSC = 63,
 };
 
 // SubT of IS_TINY.
 constexpr std::uint8_t TINY_NONE = 0;   // keep-alive
 constexpr std::uint8_t TINY_CLOSE = 2;  // close the InSim link
+constexpr std::uint8_t TINY_GTH = 8;    // asks for the simulator's time: one SMALL_RTP with the ReqI asked with
 constexpr std::uint8_t TINY_NCN = 13;   // asks for one IS_NCN per connection, each with the ReqI asked with
+constexpr std::uint8_t TINY_NPL = 14;   // asks for one IS_NPL per car on the track, each with the ReqI asked with
+// SubT of IS_SMALL: the simulator's time, in reply to TINY_GTH.
+constexpr std::uint8_t SMALL_RTP = 6;
+// CSCAction of IS_CSC: a car stopped, or started moving.
+constexpr std::uint8_t CSC_STOP = 0;
+constexpr std::uint8_t CSC_START = 1;
 // SubT of IS_BFN: a deletion the add-on sends; what the simulator says of a
 // player's Shift+I, which cleared the add-on's buttons (USER_CLEAR) or asks
 // for them back (REQUEST).
@@ -88,6 +101,10 @@ constexpr std::size_t MTC_TEXT_SIZE = 128;  // 127 characters and their zero byt
 // Byte 52 of an IS_NCN, past the fields the welcome reads: 1 when the
 // connection is one of the server's admins.
 constexpr std::size_t NCN_ADMIN_OFFSET = 52;
+// A player's name in IS_NPL and IS_CPR: 24 bytes, zero-terminated unless full.
+constexpr std::size_t PNAME_SIZE = 24;
+// The whole IS_CSC as the simulator sends it; the add-on reads its first 12 bytes.
+constexpr std::size_t CSC_SIZE = 20;
 
 #pragma pack(push, 1)
 
@@ -271,6 +288,93 @@ struct IS_OCO {
     std::uint8_t Data;
 };
 
+// The simulator's small replies; the add-on reads SMALL_RTP, whose UVal is
+// the simulator's time (little-endian, as every field here).
+// +--------+--------+--------+--------+
+// |  Size  |  Type  |  ReqI  |  SubT  |  0
+// |  UVal (32 bits)                   |  4
+// +-----------------------------------+  8
+struct IS_SMALL {
+    std::uint8_t Size;
+    std::uint8_t Type;
+    std::uint8_t ReqI;
+    std::uint8_t SubT;
+    std::uint32_t UVal;
+};
+
+// A car joined the track (or was there when TINY_NPL asked); the add-on reads
+// which player (PLID), whose connection (UCID) and the player's name.
+// +--------+--------+--------+--------+
+// |  Size  |  Type  |  ReqI  |  PLID  |  0
+// |  UCID  |  three bytes, not read   |  4
+// |  PName[24]                        |  8
+// |  further fields, not read         | 32
+// +-----------------------------------+ Size
+struct IS_NPL {
+    std::uint8_t Size;
+    std::uint8_t Type;
+    std::uint8_t ReqI;
+    std::uint8_t PLID;
+    std::uint8_t UCID;
+    std::uint8_t NotRead[3];
+    char PName[PNAME_SIZE];
+};
+
+// A car left the track (to the pits' spectators, or its player left).
+// +--------+--------+--------+--------+
+// |  Size  |  Type  |  ReqI  |  PLID  |  0
+// +--------+--------+--------+--------+  4
+struct IS_PLL {
+    std::uint8_t Size;
+    std::uint8_t Type;
+    std::uint8_t ReqI;
+    std::uint8_t PLID;
+};
+
+// A connection's player renamed itself.
+// +--------+--------+--------+--------+
+// |  Size  |  Type  |  ReqI  |  UCID  |  0
+// |  PName[24]                        |  4
+// |  further fields, not read         | 28
+// +-----------------------------------+ Size
+struct IS_CPR {
+    std::uint8_t Size;
+    std::uint8_t Type;
+    std::uint8_t ReqI;
+    std::uint8_t UCID;
+    char PName[PNAME_SIZE];
+};
+
+// A car was taken over by another connection; the add-on reads only which car.
+// +--------+--------+--------+--------+
+// |  Size  |  Type  |  ReqI  |  PLID  |  0
+// |  further fields, not read         |  4
+// +-----------------------------------+ Size
+struct IS_TOC {
+    std::uint8_t Size;
+    std::uint8_t Type;
+    std::uint8_t ReqI;
+    std::uint8_t PLID;
+};
+
+// A car started moving or stopped, at the simulator's time.
+// +--------+--------+--------+--------+
+// |  Size  |  Type  |  ReqI  |  PLID  |  0
+// |not read|CSCAction| two bytes, not read|  4
+// |  Time (32 bits)                   |  8
+// |  further fields, not read         | 12
+// +-----------------------------------+ 20
+struct IS_CSC {
+    std::uint8_t Size;
+    std::uint8_t Type;
+    std::uint8_t ReqI;
+    std::uint8_t PLID;
+    std::uint8_t NotRead4;
+    std::uint8_t CSCAction;
+    std::uint8_t NotRead6[2];
+    std::uint32_t Time;
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(IS_ISI) == 44, "IS_ISI is 44 bytes");
@@ -296,6 +400,14 @@ static_assert(offsetof(IS_BTN, L) == 8 && offsetof(IS_BTN, H) == 11, "IS_BTN box
 static_assert(offsetof(IS_BTN, Text) == BTN_HEADER_SIZE && sizeof(IS_BTN) == 252, "IS_BTN");
 static_assert(sizeof(IS_OCO) == 8 && offsetof(IS_OCO, OCOAction) == 4 && offsetof(IS_OCO, Index) == 5, "IS_OCO");
 static_assert(offsetof(IS_OCO, Identifier) == 6 && offsetof(IS_OCO, Data) == 7, "IS_OCO lights");
+static_assert(sizeof(IS_SMALL) == 8 && offsetof(IS_SMALL, SubT) == 3 && offsetof(IS_SMALL, UVal) == 4, "IS_SMALL");
+static_assert(offsetof(IS_NPL, PLID) == 3 && offsetof(IS_NPL, UCID) == 4, "IS_NPL ids");
+static_assert(offsetof(IS_NPL, PName) == 8 && sizeof(IS_NPL) == 32, "IS_NPL name");
+static_assert(sizeof(IS_PLL) == 4 && offsetof(IS_PLL, PLID) == 3, "IS_PLL");
+static_assert(offsetof(IS_CPR, UCID) == 3 && offsetof(IS_CPR, PName) == 4 && sizeof(IS_CPR) == 28, "IS_CPR");
+static_assert(sizeof(IS_TOC) == 4 && offsetof(IS_TOC, PLID) == 3, "IS_TOC");
+static_assert(offsetof(IS_CSC, PLID) == 3 && offsetof(IS_CSC, CSCAction) == 5, "IS_CSC action");
+static_assert(offsetof(IS_CSC, Time) == 8 && sizeof(IS_CSC) == 12 && CSC_SIZE > sizeof(IS_CSC), "IS_CSC time");
 
 // Size of an IS_BTN whose text field starts at `text`: the header, the text up
 // to its first zero byte (at most the whole 240-byte field), and zero bytes up

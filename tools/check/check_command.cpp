@@ -70,8 +70,19 @@ std::string shown_light_from(const SettingsCheck& check) {
                                            : "anyone (no light_from line): every player may start the light with !luz";
 }
 
+// The reaction_times row: what the drivers see after each light.
+std::string shown_reaction_times(const SettingsCheck& check) {
+    if (check.settings.reaction_times == ReactionTimes::on) {
+        return "on: after each light the chat names every jump start and each driver's reaction time "
+               "(the add-on identifies with InSim version 8)";
+    }
+    return check.read.reaction_times_line != 0 ? "off: no reaction times after the light"
+                                               : "off (no reaction_times line): no reaction times after the light";
+}
+
 // What each named setting does, in the order of NAMED_SETTINGS.
-std::string (*const SHOWN_NAMED[])(const SettingsCheck&) = {shown_track_lights, shown_light_from};
+std::string (*const SHOWN_NAMED[])(const SettingsCheck&) = {shown_track_lights, shown_light_from,
+                                                            shown_reaction_times};
 static_assert(sizeof SHOWN_NAMED / sizeof SHOWN_NAMED[0] == NAMED_SETTING_COUNT, "a row for every named setting");
 
 // The row of the named setting `row` of NAMED_SETTINGS: its line ("--"

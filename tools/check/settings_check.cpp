@@ -171,8 +171,10 @@ private:
         if (r_.read.fault == SettingFault::none) return;
         describe_setting_fault(r_.read, sentence, sizeof sentence);
         const char* name = NAMED_SETTINGS[r_.read.fault_setting].name;
-        const bool lights = std::strcmp(name, TRACK_LIGHTS_NAME) == 0;
-        add(Severity::error, lights ? Problem::track_lights : Problem::light_from, r_.read.fault_line, name,
+        const Problem problem = std::strcmp(name, TRACK_LIGHTS_NAME) == 0     ? Problem::track_lights
+                                : std::strcmp(name, REACTION_TIMES_NAME) == 0 ? Problem::reaction_times
+                                                                              : Problem::light_from;
+        add(Severity::error, problem, r_.read.fault_line, name,
             std::string(sentence) + " (the add-on ends with exit status 78 before it connects)");
     }
 

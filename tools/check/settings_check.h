@@ -26,6 +26,7 @@ enum class Problem {
     readable_by_all,  // everyone may read the file, and with it the admin password
     track_lights,     // a track_lights line the add-on refuses: it ends with status 78
     light_from,       // a light_from line the add-on refuses: it ends with status 78
+    reaction_times,   // a reaction_times line the add-on refuses: it ends with status 78
     lookalike,        // a line below 36 that looks like a mistyped setting name: only a note
     placeholder_password,  // line 8 still holds the example's placeholder password
 };
