@@ -435,7 +435,7 @@ std::vector<std::string> chat_lines_in(const std::string& svg) {
 
 // The second script of the stand-in with its example settings file, the
 // real add-on with reaction_times on: Ana moves off 2 s after the red lamp,
-// Luis 0.35 s and Mara 0.55 s after green. The add-on's lines must be the
+// Luis 0.31 s and Mara 0.52 s after green. The add-on's lines must be the
 // ones the stand-in's own clock calls for: the jump start first, then the
 // reactions, fastest first, in the chat's colours. It runs in real time,
 // once per framing: only the real program against the stand-in shows the
@@ -468,11 +468,12 @@ void three_drivers_one_early(const std::vector<std::string>& framing, const std:
     const long ana = seen.starts.at("Ana"), luis = seen.starts.at("Luis"), mara = seen.starts.at("Mara");
     EXPECT_TRUE(red <= ana && ana < green) << "Ana moved off between red and green: " << red << " " << ana << " " << green;
     EXPECT_TRUE(green <= luis && luis <= mara && mara <= end) << green << " " << luis << " " << mara << " " << end;
-    // The script times the cars to the lamps it sees: 0.35 s after green
-    // is 0.33 to 0.37 on the clock, whatever the loop's own delays.
+    // The script times the cars to the lamps it sees, to the millisecond:
+    // 0.31 s after green is 0.30 to 0.32 on the clock (a hundredth may be
+    // cut on either side), not the next turn of the stand-in's loop.
     const long per_second = unit == "ms" ? 1000 : 100;
-    EXPECT_NEAR(static_cast<double>(luis - green) / per_second, 0.35, 0.021) << out;
-    EXPECT_NEAR(static_cast<double>(mara - green) / per_second, 0.55, 0.021) << out;
+    EXPECT_NEAR(static_cast<double>(luis - green) / per_second, 0.31, 0.015) << out;
+    EXPECT_NEAR(static_cast<double>(mara - green) / per_second, 0.52, 0.015) << out;
 
     const std::string svg = dir.read("after.svg");
     ASSERT_FALSE(svg.empty()) << out;

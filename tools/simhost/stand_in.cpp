@@ -387,7 +387,8 @@ void StandIn::tell_message(const Bytes& packet) {
     const std::uint8_t ucid = packet[4], plid = packet[5];
     std::string to;
     if (plid != 0) {
-        to = "player " + std::to_string(plid) + ": nobody drives here, shown nowhere";
+        // Messages are routed by connection alone here, even to a driver.
+        to = "player " + std::to_string(plid) + ": not routed by PLID here, shown nowhere";
     } else if (ucid == ScreenModel::EVERYONE) {
         to = "everybody";
     } else {
