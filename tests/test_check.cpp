@@ -120,6 +120,11 @@ std::vector<FileCase> file_cases() {
         {"track_lights_below_long_line", clean_file_with({{14, x100}, {37, "track_lights = bogus"}}),
          {{E, Problem::long_line, 14}, {W, Problem::chat_cut, 14}},
          "nothing after a long line is read, a bad track_lights line neither"},
+        {"reaction_times_on", clean_file_with({{37, "reaction_times = on"}}), {}, "a reaction_times line the add-on takes"},
+        {"reaction_times_refused", clean_file_with({{37, "note"}, {38, "reaction_times = yes"}}),
+         {{E, Problem::reaction_times, 38}}, "the add-on would end with status 78"},
+        {"reaction_times_twice", clean_file_with({{37, "reaction_times = on"}, {38, "reaction_times = on"}}),
+         {{E, Problem::reaction_times, 38}}, "two lines: the second one is refused"},
         {"light_from_admins", clean_file_with({{37, "light_from = admins"}}), {}, "a light_from line the add-on takes"},
         {"light_from_refused", clean_file_with({{37, "note"}, {38, "light_from = everyone"}}),
          {{E, Problem::light_from, 38}}, "the add-on would end with status 78"},
@@ -396,6 +401,40 @@ TEST(CheckCommand, ExplainsTheLightFromLine) {
         const auto run = run_on_file(clean_file_with(row.below));
         EXPECT_NE(run.out.find("\n  " + row.shown + "\n"), std::string::npos) << row.why << ":\n" << run.out;
     }
+}
+
+TEST(CheckCommand, ExplainsTheReactionTimesLine) {
+    struct Row {
+        std::map<int, std::string> below;
+        std::string shown;
+        const char* why;
+    };
+    const std::string off = "off: no reaction times after the light";
+    const Row rows[] = {
+        {{}, "line --  reaction_times      off (no reaction_times line): no reaction times after the light",
+         "no line: off, and the row says why"},
+        {{{37, "reaction_times = off"}}, "line 37  reaction_times      " + off, "off said in words"},
+        {{{37, "reaction_times ="}}, "line 37  reaction_times      " + off, "an empty value is off"},
+        {{{37, "note"}, {38, "Reaction_Times = ON"}},
+         "line 38  reaction_times      on: after each light the chat names every jump start and each driver's "
+         "reaction time (the add-on identifies with InSim version 8)",
+         "on, what the drivers see, and the version it needs"},
+        {{{37, "reaction_times = yes"}},
+         "line 37  reaction_times      refused: the add-on does not start (see below)", "a refused value"},
+        {{{37, "reaction_times = on"}, {38, "light_from = everyone"}},
+         "line --  reaction_times      not used: the add-on does not start (see below)",
+         "another named line refused: nothing of the file is used"},
+    };
+    for (const Row& row : rows) {
+        const auto run = run_on_file(clean_file_with(row.below));
+        EXPECT_NE(run.out.find("\n  " + row.shown + "\n"), std::string::npos) << row.why << ":\n" << run.out;
+    }
+    // The add-on's own words for the refusal, and its status.
+    const auto refused = run_on_file(clean_file_with({{37, "reaction_times = yes"}}));
+    EXPECT_NE(refused.out.find(":37: error: reaction_times \"yes\" is not one of: off, on (the add-on ends with exit "
+                               "status 78 before it connects)\n"),
+              std::string::npos)
+        << refused.out;
 }
 
 // The checker words a refusal of light_from and the warning for a mistyped
@@ -681,6 +720,8 @@ TEST(CheckProgram, ExampleSettingsFileIsClean) {
         << "the example shows the setting, off:\n" << dir.read("out");
     EXPECT_NE(dir.read("out").find("  light_from          anyone: "), std::string::npos)
         << "and who may start the light, anyone:\n" << dir.read("out");
+    EXPECT_NE(dir.read("out").find("  reaction_times      off: "), std::string::npos)
+        << "and the reaction times, off:\n" << dir.read("out");
 }
 
 // ---- the chat-line figures against what the add-on really sends ----
