@@ -433,6 +433,13 @@ std::vector<std::string> chat_lines_in(const std::string& svg) {
     return lines;
 }
 
+std::string file_text(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
 // The second script of the stand-in with its example settings file, the
 // real add-on with reaction_times on: Ana moves off 2 s after the red lamp,
 // Luis 0.31 s and Mara 0.52 s after green. The add-on's lines must be the
@@ -443,12 +450,8 @@ std::vector<std::string> chat_lines_in(const std::string& svg) {
 // the link, and then read in their order, in bytes and in 4-byte units.
 void three_drivers_one_early(const std::vector<std::string>& framing, const std::string& unit) {
     TempDir dir;
-    std::ifstream example(VISTRELLE_REACTION_EXAMPLE, std::ios::binary), script(VISTRELLE_REACTION_SCRIPT);
-    std::ostringstream settings_text, script_text;
-    settings_text << example.rdbuf();
-    script_text << script.rdbuf();
-    dir.write("settings.txt", settings_text.str());
-    std::string timeline = script_text.str();
+    dir.write("settings.txt", file_text(VISTRELLE_REACTION_EXAMPLE));
+    std::string timeline = file_text(VISTRELLE_REACTION_SCRIPT);
     const std::size_t quit = timeline.rfind("\nquit\n");
     ASSERT_NE(quit, std::string::npos) << "the script ends with quit:\n" << timeline;
     timeline.insert(quit + 1, "snapshot " + dir.file("after.svg") + "\n");
@@ -489,6 +492,19 @@ void three_drivers_one_early(const std::vector<std::string>& framing, const std:
             coloured("#ffffff", seconds_shown(mara - green, unit) + " s"),
     };
     EXPECT_EQ(result, expected) << out;
+}
+
+// The second script's settings are the example's, but for the one line:
+// a change to the example must be made to both.
+TEST(SimhostReaction, ItsSettingsAreTheExampleWithReactionTimesOn) {
+    std::string expected = file_text(VISTRELLE_EXAMPLE_SETTINGS);
+    const std::string off = "\nreaction_times = off\n";
+    const std::size_t at = expected.find(off);
+    ASSERT_NE(at, std::string::npos) << "the example names the line, off";
+    expected.replace(at, off.size(), "\nreaction_times = on\n");
+    expected += "(This is orvandel.tovek with reaction_times on, for the stand-in's second script, "
+                "tools/simhost/reaction.script.)\n";
+    EXPECT_EQ(file_text(VISTRELLE_REACTION_EXAMPLE), expected);
 }
 
 TEST(SimhostReaction, ThreeDriversOneEarlyInBytes) { three_drivers_one_early({}, "hundredths"); }
