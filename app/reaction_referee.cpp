@@ -110,10 +110,6 @@ LightRequests ReactionReferee::begin_light() {
     return requests;
 }
 
-const char* ReactionReferee::player_name(std::uint8_t plid) const {
-    return players_[plid].known ? players_[plid].name : nullptr;
-}
-
 void ReactionReferee::read(PacketView packet, PacketSink& sink) {
     switch (packet.type()) {
     case TYPE_NPL:

@@ -74,10 +74,6 @@ public:
     // Nothing else is ever written into `sink`.
     void read(PacketView packet, PacketSink& sink);
 
-    // The name of the player who drives `plid`, zero-terminated, or nullptr
-    // for a PLID the table does not know.
-    const char* player_name(std::uint8_t plid) const;
-
 private:
     struct Player {
         bool known;
