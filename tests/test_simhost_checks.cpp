@@ -632,8 +632,9 @@ TEST(Commands, ParsesEachLine) {
 TEST(Commands, HelpListsThePromptsCommandsOnOneLine) {
     const std::string line =
         "join NAME [admin] | present NAME [admin] | leave NAME | say NAME TEXT | sayraw START BYTES | shifti NAME | "
-        "view NAME | snapshot FILE | keepalive | carinfo on|off | mute | unmute | quit";
-    EXPECT_EQ(COMMAND_HELP, line) << "wait is for scripts only, and help does not list itself";
+        "view NAME | drive NAME | spectate NAME | go NAME | halt NAME | snapshot FILE | keepalive | carinfo on|off | "
+        "mute | unmute | quit";
+    EXPECT_EQ(COMMAND_HELP, line) << "wait and at are for scripts only, and help does not list itself";
     EXPECT_EQ(parse_command("dance").error, "unknown command \"dance\" (" + line + ")");
 }
 
@@ -700,7 +701,12 @@ TEST(Options, UsageEndsWithEveryCommandAndItsHelp) {
         "  sayraw START BYTES    TextStart START, Msg exactly BYTES (\\xNN, or hex:5E4C)\n"
         "  shifti NAME           NAME presses Shift+I (host: the host)\n"
         "  view NAME             show NAME's screen here and in pictures (host: the host's)\n"
+        "  drive NAME            NAME goes on the track with a new PLID (IS_NPL)\n"
+        "  spectate NAME         NAME leaves the track (IS_PLL)\n"
+        "  go NAME               NAME's car moves off (IS_CSC CSC_START)\n"
+        "  halt NAME             NAME's car stops (IS_CSC CSC_STOP)\n"
         "  wait MS               (scripts) go on MS milliseconds later\n"
+        "  at LAMP[+SEC] CMD     (scripts) CMD SEC seconds after the light's LAMP, red or green, is lit\n"
         "  expect lights|chat|button ... (scripts) fail unless the lights, a chat or a button show it\n"
         "  snapshot FILE         write the screen shown as SVG (FILE.png: also a PNG)\n"
         "  keepalive             send a keep-alive now\n"

@@ -303,8 +303,8 @@ TEST(MessagesToOneConnection, ShowInThatChatAlone) {
         {"to the host (UCID 0)", "0C 0E 00 00 00 00 00 00 68 6F 00 00", {"ho"}, {}, {}, "message to the host alone: \"ho\""},
         {"to a connection that is not there", "0C 0E 00 00 09 00 00 00 6E 6F 00 00", {}, {}, {},
          "message to connection 9: nobody there, shown nowhere: \"no\""},
-        {"to a player by PLID: nobody drives here", "0C 0E 00 00 00 03 00 00 6E 6F 00 00", {}, {}, {},
-         "message to player 3: nobody drives here, shown nowhere: \"no\""},
+        {"to a player by PLID: not routed so here", "0C 0E 00 00 00 03 00 00 6E 6F 00 00", {}, {}, {},
+         "message to player 3: not routed by PLID here, shown nowhere: \"no\""},
     };
     for (const auto& c : cases) {
         Harness h;

@@ -96,9 +96,12 @@ TEST(PromptCompletion, CommandWordsThenJoinedNames) {
         {"one command", "jo", "in ", {}},
         {"two commands: as far as they agree", "sa", "y", {"say", "sayraw"}},
         {"say already whole, sayraw still possible", "say", "", {"say", "sayraw"}},
-        {"nothing typed: every command", "", "", {"carinfo", "help", "join", "keepalive", "leave", "mute", "present",
-                                                  "quit", "say", "sayraw", "shifti", "snapshot", "unmute", "view"}},
-        {"four commands start with s", "s", "", {"say", "sayraw", "shifti", "snapshot"}},
+        {"nothing typed: every command", "", "", {"carinfo", "drive", "go", "halt", "help", "join", "keepalive", "leave",
+                                                  "mute", "present", "quit", "say", "sayraw", "shifti", "snapshot",
+                                                  "spectate", "unmute", "view"}},
+        {"five commands start with s", "s", "", {"say", "sayraw", "shifti", "snapshot", "spectate"}},
+        {"a driver's name after go", "go Ma", "r", {"Mara", "Marek"}},
+        {"at is for scripts only", "a", "", {}},
         {"shifti", "sh", "ifti ", {}},
         {"no command starts so", "x", "", {}},
         {"one name after say", "say T", "om ", {}},
@@ -126,9 +129,10 @@ TEST(PromptCompletion, CommandWordsThenJoinedNames) {
 // Tab's words come from the command table, and the parser reads the words
 // on its own: Tab offers exactly the commands the prompt runs.
 TEST(PromptCompletion, OffersExactlyTheCommandsThePromptRuns) {
-    const std::vector<std::string> typed = {"carinfo on",  "help",        "join Mara admin", "keepalive",
-                                            "leave Mara",  "mute",        "present Ana",     "quit",
-                                            "say Mara hi", "sayraw 2 ^8!fb", "shifti Mara",  "snapshot screen.svg",
+    const std::vector<std::string> typed = {"carinfo on",  "drive Mara",  "go Mara",         "halt Mara",
+                                            "help",        "join Mara admin", "keepalive",   "leave Mara",
+                                            "mute",        "present Ana", "quit",            "say Mara hi",
+                                            "sayraw 2 ^8!fb", "shifti Mara", "snapshot screen.svg", "spectate Mara",
                                             "unmute",      "view host"};
     std::vector<std::string> words;
     for (const auto& line : typed) {

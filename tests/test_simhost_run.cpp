@@ -15,8 +15,12 @@
 // which says why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -372,5 +376,139 @@ TEST(SimhostRun, ASimulatorCountingInFourByteUnitsGetsTheWholeLightAndPanel) {
     EXPECT_NE(out.find("*Connected to LFS version: 0.7F, InSim created with the version: 10\n"), std::string::npos)
         << "the banner names the version the simulator speaks:\n" << out;
 }
+
+// --- Reaction times -------------------------------------------------------------
+
+// What the stand-in said it sent: the session clock of each SMALL_RTP, in
+// order, and the CSC_START time of each driver, in the link's unit.
+struct ClockSeen {
+    std::vector<long> replies;
+    std::map<std::string, long> starts;
+    std::map<std::string, int> plids;
+    std::string unit;  // "ms" or "hundredths", as the event lines name it
+};
+
+ClockSeen clock_seen(const std::string& out) {
+    ClockSeen seen;
+    std::istringstream lines(out);
+    std::string line;
+    const std::string reply = "SMALL_RTP ", start = ", CSC_START at ", moves = " moves off: player ";
+    while (std::getline(lines, line)) {
+        std::size_t at = line.find(reply);
+        if (at != std::string::npos) {
+            std::istringstream rest(line.substr(at + reply.size()));
+            long value = 0;
+            rest >> value >> seen.unit;
+            seen.replies.push_back(value);
+            continue;
+        }
+        at = line.find(start);
+        const std::size_t name_end = line.find(moves);
+        const std::size_t name_begin = line.find("] ");
+        if (at == std::string::npos || name_end == std::string::npos || name_begin == std::string::npos) continue;
+        const std::string name = line.substr(name_begin + 2, name_end - name_begin - 2);
+        seen.plids[name] = std::stoi(line.substr(name_end + moves.size()));
+        seen.starts[name] = std::stol(line.substr(at + start.size()));
+    }
+    return seen;
+}
+
+// A difference in the simulator's unit as the chat shows it: cut to
+// hundredths, seconds with two decimals.
+std::string seconds_shown(long difference, const std::string& unit) {
+    const long hundredths = unit == "ms" ? difference / 10 : difference;
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld.%02ld", hundredths / 100, hundredths % 100);
+    return text;
+}
+
+// The texts of the picture's chat lines, oldest first, each as its tspans.
+std::vector<std::string> chat_lines_in(const std::string& svg) {
+    std::vector<std::string> lines;
+    const std::string head = "<text class=\"chat-line\"";
+    for (std::size_t at = svg.find(head); at != std::string::npos; at = svg.find(head, at + 1)) {
+        const std::size_t begin = svg.find('>', at) + 1;
+        lines.push_back(svg.substr(begin, svg.find("</text>", begin) - begin));
+    }
+    return lines;
+}
+
+std::string file_text(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// The second script of the stand-in with its example settings file, the
+// real add-on with reaction_times on: Ana moves off 2 s after the red lamp,
+// Luis 0.31 s and Mara 0.52 s after green. The add-on's lines must be the
+// ones the stand-in's own clock calls for: the jump start first, then the
+// reactions, fastest first, in the chat's colours. It runs in real time,
+// once per framing: only the real program against the stand-in shows the
+// light blocking the add-on while the replies and the cars' starts wait on
+// the link, and then read in their order, in bytes and in 4-byte units.
+void three_drivers_one_early(const std::vector<std::string>& framing, const std::string& unit) {
+    TempDir dir;
+    dir.write("settings.txt", file_text(VISTRELLE_REACTION_EXAMPLE));
+    std::string timeline = file_text(VISTRELLE_REACTION_SCRIPT);
+    const std::size_t quit = timeline.rfind("\nquit\n");
+    ASSERT_NE(quit, std::string::npos) << "the script ends with quit:\n" << timeline;
+    timeline.insert(quit + 1, "snapshot " + dir.file("after.svg") + "\n");
+    dir.write("run.script", timeline);
+
+    const auto status = run_simhost_script(dir, 23300, framing);
+    ASSERT_TRUE(status.has_value());
+    const std::string out = dir.read("out.txt");
+    EXPECT_EQ(*status, 0) << out << dir.read("err.txt");
+    EXPECT_NE(out.find("simhost: script passed"), std::string::npos) << out;
+
+    const ClockSeen seen = clock_seen(out);
+    ASSERT_EQ(seen.replies.size(), 3u) << "red, green and end replies:\n" << out;
+    EXPECT_EQ(seen.unit, unit) << out;
+    ASSERT_EQ(seen.starts.size(), 3u) << out;
+    const long red = seen.replies[0], green = seen.replies[1], end = seen.replies[2];
+    const long ana = seen.starts.at("Ana"), luis = seen.starts.at("Luis"), mara = seen.starts.at("Mara");
+    EXPECT_TRUE(red <= ana && ana < green) << "Ana moved off between red and green: " << red << " " << ana << " " << green;
+    EXPECT_TRUE(green <= luis && luis <= mara && mara <= end) << green << " " << luis << " " << mara << " " << end;
+    // The script times the cars to the lamps it sees, to the millisecond:
+    // 0.31 s after green is 0.30 to 0.32 on the clock (a hundredth may be
+    // cut on either side), not the next turn of the stand-in's loop.
+    const long per_second = unit == "ms" ? 1000 : 100;
+    EXPECT_NEAR(static_cast<double>(luis - green) / per_second, 0.31, 0.015) << out;
+    EXPECT_NEAR(static_cast<double>(mara - green) / per_second, 0.52, 0.015) << out;
+
+    const std::string svg = dir.read("after.svg");
+    ASSERT_FALSE(svg.empty()) << out;
+    const std::vector<std::string> chat = chat_lines_in(svg);
+    ASSERT_GE(chat.size(), 3u) << svg;
+    const std::vector<std::string> result(chat.end() - 3, chat.end());
+    const std::vector<std::string> expected = {
+        coloured("#ff3b30", "Jump start: ") + coloured("#ffffff", "Ana ") +
+            coloured("#ff3b30", "(" + seconds_shown(green - ana, unit) + " s early)"),
+        coloured("#ffffff", "Reaction: ") + coloured("#2ecc40", "Luis ") +
+            coloured("#ffffff", seconds_shown(luis - green, unit) + " s"),
+        coloured("#ffffff", "Reaction: ") + coloured("#2ecc40", "Mara ") +
+            coloured("#ffffff", seconds_shown(mara - green, unit) + " s"),
+    };
+    EXPECT_EQ(result, expected) << out;
+}
+
+// The second script's settings are the example's, but for the one line:
+// a change to the example must be made to both.
+TEST(SimhostReaction, ItsSettingsAreTheExampleWithReactionTimesOn) {
+    std::string expected = file_text(VISTRELLE_EXAMPLE_SETTINGS);
+    const std::string off = "\nreaction_times = off\n";
+    const std::size_t at = expected.find(off);
+    ASSERT_NE(at, std::string::npos) << "the example names the line, off";
+    expected.replace(at, off.size(), "\nreaction_times = on\n");
+    expected += "(This is orvandel.tovek with reaction_times on, for the stand-in's second script, "
+                "tools/simhost/reaction.script.)\n";
+    EXPECT_EQ(file_text(VISTRELLE_REACTION_EXAMPLE), expected);
+}
+
+TEST(SimhostReaction, ThreeDriversOneEarlyInBytes) { three_drivers_one_early({}, "hundredths"); }
+
+TEST(SimhostReaction, ThreeDriversOneEarlyInFourByteUnits) { three_drivers_one_early({"--size-units", "4"}, "ms"); }
 
 }  // namespace

@@ -325,4 +325,56 @@ TEST(SimhostVerdict, AConnectionThereBeforeTheAddOnIsListedWhenAsked) {
         << out;
 }
 
+// A script times a car to the light the test draws as the add-on would:
+// the last lamp red (ClickID 10, "^1" and the bullet), then green. A light
+// drawn before the script's chat line is not the one it times to. The car
+// moves off 0.2 s after red and stops 0.1 s after green, as IS_CSC
+// (20 bytes: PLID at 3, CSCAction at 5, Time at 8, little-endian, in
+// hundredths for an add-on of version 6).
+TEST(SimhostVerdict, AtLinesTimeTheCarToTheLampsOfTheLightAfterTheChatLine) {
+    const Bytes red = from_hex("10 2D 01 FF 0A 00 00 00 A4 5A 26 26 5E 31 95 00");
+    const Bytes green = from_hex("10 2D 01 FF 0A 00 00 00 A4 5A 26 26 5E 32 95 00");
+    const Bytes deleted = from_hex("08 2A 01 00 FF 0A 00 00");
+    StandInRun run;
+    ASSERT_TRUE(run.start("join Ana\ndrive Ana\nwait 300\nsay Ana hello\nat red+0.2 go Ana\n"
+                          "at green+0.1 halt Ana\nwait 100\nquit\n"));
+    ASSERT_TRUE(run.connect_and_identify());
+    // An earlier light, whole, before the chat line.
+    ASSERT_TRUE(run.send(red) && run.send(green) && run.send(deleted));
+    EXPECT_EQ(run.receive(56, "Ana's IS_NCN").size(), 56u);
+    EXPECT_EQ(to_hex(run.receive(8, "the head of Ana's IS_NPL")), "4c 15 00 01 01 00 00 00");
+    run.receive(68, "the rest of Ana's IS_NPL");
+    // "Ana : ^Lhello": 8 bytes of header, 13 of text and its zero byte, to 24.
+    EXPECT_EQ(run.receive(24, "Ana's chat line").size(), 24u);
+
+    using clock = std::chrono::steady_clock;
+    const auto sent_red = clock::now();
+    ASSERT_TRUE(run.send(red));
+    const Bytes start = run.receive(20, "the IS_CSC of Ana's start");
+    const auto started = clock::now();
+    ASSERT_EQ(start.size(), 20u);
+    EXPECT_EQ(to_hex(Bytes(start.begin(), start.begin() + 8)), "14 3f 00 01 00 01 00 00");
+    const auto after_red = std::chrono::duration_cast<std::chrono::milliseconds>(started - sent_red).count();
+    EXPECT_GE(after_red, 190) << "timed to this light's red, not the earlier one's";
+    EXPECT_LE(after_red, 400);
+
+    const auto sent_green = clock::now();
+    ASSERT_TRUE(run.send(green));
+    const Bytes stop = run.receive(20, "the IS_CSC of Ana's stop");
+    const auto stopped = clock::now();
+    ASSERT_EQ(stop.size(), 20u);
+    EXPECT_EQ(to_hex(Bytes(stop.begin(), stop.begin() + 8)), "14 3f 00 01 00 00 00 00");
+    const auto after_green = std::chrono::duration_cast<std::chrono::milliseconds>(stopped - sent_green).count();
+    EXPECT_GE(after_green, 90);
+    EXPECT_LE(after_green, 300);
+    auto time_of = [](const Bytes& csc) { return csc[8] | csc[9] << 8 | csc[10] << 16 | csc[11] << 24; };
+    const auto moved_hundredths = time_of(stop) - time_of(start);
+    const auto measured = std::chrono::duration_cast<std::chrono::milliseconds>(stopped - started).count();
+    EXPECT_NEAR(moved_hundredths * 10, measured, 30) << "Time counts hundredths of the session clock";
+
+    const auto status = run.wait();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0) << run.out();
+}
+
 }  // namespace

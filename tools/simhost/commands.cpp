@@ -36,6 +36,31 @@ std::string first_word(const std::string& line, std::string& rest) {
     return line.substr(begin, end - begin);
 }
 
+// "2", "0.3", "12.25": seconds with at most three decimals, into ms.
+bool seconds_in_ms(const std::string& text, long long& ms) {
+    const std::size_t point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    const std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+    long long seconds = 0, part = 0;
+    if (!whole_number(whole, 3600, seconds)) return false;
+    if (point != std::string::npos && (fraction.empty() || fraction.size() > 3 || !whole_number(fraction, 999, part)))
+        return false;
+    for (std::size_t digits = fraction.size(); digits < 3; ++digits) part *= 10;
+    ms = seconds * 1000 + part;
+    return true;
+}
+
+// "red", "red+2", "green+0.3": the lamp and how long after it.
+bool light_moment(const std::string& text, Command::Moment& moment, long long& after_ms) {
+    const std::size_t plus = text.find('+');
+    const std::string lamp = text.substr(0, plus);
+    if (lamp == "red") moment = Command::Moment::Red;
+    else if (lamp == "green") moment = Command::Moment::Green;
+    else return false;
+    after_ms = 0;
+    return plus == std::string::npos || seconds_in_ms(text.substr(plus + 1), after_ms);
+}
+
 }  // namespace
 
 std::string with_arguments(const CommandWord& command) {
@@ -133,6 +158,34 @@ ParsedLine parse_command(const std::string& raw) {
             }
             command.text = *bytes;
         }
+    } else if (word == "at") {
+        Command::Moment moment = Command::Moment::Now;
+        long long after_ms = 0;
+        if (!light_moment(arg, moment, after_ms) || arg_rest.empty()) {
+            parsed.error = "at wants red or green, +SECONDS if later (at most 3 decimals), then a command";
+            return parsed;
+        }
+        ParsedLine timed = parse_command(arg_rest);
+        if (!timed.error.empty()) return timed;
+        if (!timed.command || timed.command->kind == Command::Kind::Wait || timed.command->at != Command::Moment::Now) {
+            parsed.error = "at wants a command after the moment (not wait, nor another at)";
+            return parsed;
+        }
+        command = *timed.command;
+        command.at = moment;
+        command.after_ms = after_ms;
+        parsed.command = command;
+        return parsed;
+    } else if (word == "drive" || word == "spectate" || word == "go" || word == "halt") {
+        if (arg.empty() || !arg_rest.empty()) {
+            parsed.error = word + " wants one name";
+            return parsed;
+        }
+        command.kind = word == "drive" ? Command::Kind::Drive
+                       : word == "spectate" ? Command::Kind::Spectate
+                       : word == "go" ? Command::Kind::Go
+                                      : Command::Kind::Halt;
+        command.name = arg;
     } else if (word == "shifti" || word == "view") {
         if (arg.empty() || !arg_rest.empty()) {
             parsed.error = word + " wants one name";

@@ -45,7 +45,16 @@ inline constexpr CommandWord COMMAND_WORDS[] = {
     // Shift+I clears the add-on's buttons from that screen, or asks for them back.
     {"shifti", "NAME", "NAME presses Shift+I (host: the host)", false, NamesOffered::PlayersAndHost},
     {"view", "NAME", "show NAME's screen here and in pictures (host: the host's)", false, NamesOffered::PlayersAndHost},
+    // A joined player takes a car onto the track (IS_NPL), or leaves it (IS_PLL).
+    {"drive", "NAME", "NAME goes on the track with a new PLID (IS_NPL)", false, NamesOffered::Players},
+    {"spectate", "NAME", "NAME leaves the track (IS_PLL)", false, NamesOffered::Players},
+    // IS_CSC at the session clock: the car starts moving, or stops.
+    {"go", "NAME", "NAME's car moves off (IS_CSC CSC_START)", false, NamesOffered::Players},
+    {"halt", "NAME", "NAME's car stops (IS_CSC CSC_STOP)", false, NamesOffered::Players},
     {"wait", "MS", "(scripts) go on MS milliseconds later", true, NamesOffered::None},
+    // Timed to the add-on's start light: SEC seconds after its last lamp turns red or green.
+    {"at", "LAMP[+SEC] CMD", "(scripts) CMD SEC seconds after the light's LAMP, red or green, is lit", true,
+     NamesOffered::None},
     // The track's start lights, a chat or a button at this moment; a mismatch fails the run.
     {"expect", "lights|chat|button ...", "(scripts) fail unless the lights, a chat or a button show it", true,
      NamesOffered::None},
@@ -61,16 +70,22 @@ inline constexpr CommandWord COMMAND_WORDS[] = {
 
 struct Command {
     enum class Kind {
-        Join, Present, Leave, Say, SayRaw, ShiftI, View, Wait, Expect, Snapshot, Keepalive, CarInfo, Mute, Quit, Help
+        Join, Present, Leave, Say, SayRaw, ShiftI, View, Drive, Spectate, Go, Halt, Wait, Expect, Snapshot, Keepalive,
+        CarInfo, Mute, Quit, Help
     };
+    // A script line `at red+SEC COMMAND` runs COMMAND SEC seconds after the
+    // last lamp of the add-on's start light turned red (`at green+SEC`: green).
+    enum class Moment { Now, Red, Green };
     Kind kind = Kind::Help;
-    std::string name;           // Join, Present, Leave, Say, ShiftI, View
+    std::string name;           // Join, Present, Leave, Say, ShiftI, View, Drive, Spectate, Go, Halt
     std::string text;           // Say: the typed text; SayRaw: the Msg bytes; Snapshot: the file
     std::uint8_t text_start = 0;  // SayRaw
     long long ms = 0;           // Wait
     bool on = false;            // CarInfo; Mute: true for mute, false for unmute; Join, Present: an admin
     LightsExpectation lights;   // Expect, when `screen` holds nothing
     std::optional<ScreenExpectation> screen;  // Expect: a chat or a button
+    Moment at = Moment::Now;    // when a script runs it: now, or timed to the light
+    long long after_ms = 0;     // with Red or Green: this long after the lamp
     int line = 0;               // where it stands in a script
 };
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
@@ -33,6 +34,10 @@ void on_continue(int) { continued = 1; }
 
 constexpr Millis LOOP_TICK = 50;     // longest sleep between looks at the clock
 constexpr Millis VIEW_REFRESH = 500; // the status line's clock moves even when nothing happens
+// How long a script's `at` line waits for its lamp: a light asked for while
+// another runs begins up to 19 s later, and turns green 12.3 to 14 s after
+// that.
+constexpr Millis LAMP_LIMIT = 40000;
 
 std::string stamp(Millis ms) {
     char text[32];
@@ -78,6 +83,12 @@ private:
     void run_typed(const std::string& line);
     void open_editor();
     void run_script();
+    // When the script's next line is due, on the stand-in's clock, or -1
+    // when it waits for a lamp that has not come (a packet will wake the loop).
+    Millis script_due() const;
+    // When the `at` line `command` is due, from the connection on, or
+    // nothing while its lamp has not come.
+    std::optional<Millis> lamp_due(const Command& command) const;
     void take_snapshots();
     void execute(const Command& command);
     void snapshot(const std::string& path);
@@ -99,6 +110,10 @@ private:
     bool scripted_ = false;
     std::size_t next_command_ = 0;
     Millis resume_at_ = 0;
+    // An `at` line times to the first light whose red lamp comes after the
+    // last line the script typed in chat, which is what starts a light.
+    Millis chat_mark_ = 0;
+    Millis lamp_wait_since_ = -1;  // when the script began waiting for an `at` line's lamp
     std::vector<bool> snapshot_taken_;
 
     bool quit_ = false;
@@ -221,6 +236,7 @@ void Host::run_typed(const std::string& line) {
     } else if (parsed.command) {
         if (parsed.command->kind == Command::Kind::Wait) log("wait is for scripts");
         else if (parsed.command->kind == Command::Kind::Expect) log("expect is for scripts (the view shows what it looks at)");
+        else if (parsed.command->at != Command::Moment::Now) log("at is for scripts");
         else execute(*parsed.command);
     }
 }
@@ -254,10 +270,20 @@ void Host::execute(const Command& command) {
     case Command::Kind::Join: error = stand_in_.join(command.name, now(), command.on); break;
     case Command::Kind::Present: error = stand_in_.present(command.name, now(), command.on); break;
     case Command::Kind::Leave: error = stand_in_.leave(command.name, now()); break;
-    case Command::Kind::Say: error = stand_in_.say(command.name, command.text, now()); break;
-    case Command::Kind::SayRaw: error = stand_in_.say_raw(command.text_start, command.text, now()); break;
+    case Command::Kind::Say:
+        chat_mark_ = now();
+        error = stand_in_.say(command.name, command.text, now());
+        break;
+    case Command::Kind::SayRaw:
+        chat_mark_ = now();
+        error = stand_in_.say_raw(command.text_start, command.text, now());
+        break;
     case Command::Kind::ShiftI: error = stand_in_.shift_i(command.name, now()); break;
     case Command::Kind::View: error = stand_in_.view(command.name, now()); break;
+    case Command::Kind::Drive: error = stand_in_.drive(command.name, now()); break;
+    case Command::Kind::Spectate: error = stand_in_.spectate(command.name, now()); break;
+    case Command::Kind::Go: error = stand_in_.go(command.name, now()); break;
+    case Command::Kind::Halt: error = stand_in_.halt(command.name, now()); break;
     case Command::Kind::Wait: resume_at_ += command.ms; break;
     case Command::Kind::Expect: expect(command); break;
     case Command::Kind::Snapshot: snapshot(command.text); break;
@@ -274,16 +300,66 @@ void Host::execute(const Command& command) {
     }
 }
 
+std::optional<Millis> Host::lamp_due(const Command& command) const {
+    const LightMoments* light = stand_in_.light_watch().first_since(chat_mark_);
+    if (light == nullptr) return std::nullopt;
+    const std::optional<Millis> lamp = command.at == Command::Moment::Red ? std::optional<Millis>(light->red) : light->green;
+    if (!lamp) return std::nullopt;
+    return *lamp + command.after_ms - connected_at_;
+}
+
+Millis Host::script_due() const {
+    if (!scripted_ || connected_at_ < 0 || next_command_ >= script_.size()) return -1;
+    Millis due = connected_at_ + resume_at_;
+    const Command& next = script_[next_command_];
+    if (next.at != Command::Moment::Now) {
+        const std::optional<Millis> lamp = lamp_due(next);
+        if (!lamp) return -1;
+        if (connected_at_ + *lamp > due) due = connected_at_ + *lamp;
+    }
+    return due;
+}
+
+// A `wait` counts from the line before it; after an `at` line, from the
+// moment that line was due.
 void Host::run_script() {
     if (!scripted_ || connected_at_ < 0 || quit_) return;
-    while (next_command_ < script_.size() && since_connection() >= resume_at_ && !quit_)
+    while (next_command_ < script_.size() && since_connection() >= resume_at_ && !quit_) {
+        const Command& next = script_[next_command_];
+        if (next.at != Command::Moment::Now) {
+            const std::optional<Millis> due = lamp_due(next);
+            if (!due) {
+                if (lamp_wait_since_ < 0) lamp_wait_since_ = now();
+                if (now() - lamp_wait_since_ < LAMP_LIMIT) return;
+                const std::string failure = "script line " + std::to_string(next.line) + ": no " +
+                                            (next.at == Command::Moment::Red ? "red" : "green") +
+                                            " lamp of a start light came within " +
+                                            std::to_string(LAMP_LIMIT / 1000) + " s, the line is left out";
+                log(failure);
+                failures_.push_back(failure);
+                lamp_wait_since_ = -1;
+                resume_at_ = since_connection();
+                ++next_command_;
+                continue;
+            }
+            if (since_connection() < *due) return;
+            lamp_wait_since_ = -1;
+            resume_at_ = *due;
+        }
         execute(script_[next_command_++]);
+    }
     if (next_command_ == script_.size() && since_connection() >= resume_at_) quit_ = true;
 }
 
 void Host::snapshot(const std::string& path) {
-    const std::string caption = "simhost, " + screen_of(stand_in_.viewed_name()) + ", " +
-                                std::to_string(since_connection()) + " ms after the connection";
+    std::string caption = "simhost, " + screen_of(stand_in_.viewed_name()) + ", " +
+                          std::to_string(since_connection()) + " ms after the connection";
+    // Who drives, in plain letters: the caption has no colours.
+    const std::vector<ColourRun> drivers = drivers_row(stand_in_.drivers());
+    if (!drivers.empty()) {
+        caption += "; ";
+        for (const auto& run : drivers) caption += run.text;
+    }
     const std::string written = write_picture(stand_in_.screen(), stand_in_.viewed_connection(), caption, path);
     log(written);
     if (scripted_ && written.rfind("cannot", 0) == 0) failures_.push_back(written);
@@ -447,8 +523,10 @@ int Host::run() {
         const bool prompt = !scripted_ && input_open_;
         if (prompt) fds[count++] = {STDIN_FILENO, POLLIN, 0};
         Millis wait = LOOP_TICK;
-        const Millis due = stand_in_.next_due();
-        if (due >= 0 && due - now() < wait) wait = due - now() < 0 ? 0 : due - now();
+        // The script's next line is kept to the millisecond: a car timed to
+        // the light moves off when it is due, not at the next tick.
+        for (const Millis due : {stand_in_.next_due(), script_due()})
+            if (due >= 0 && due - now() < wait) wait = due - now() < 0 ? 0 : due - now();
         if (::poll(fds, count, static_cast<int>(wait)) < 0 && errno != EINTR) break;
 
         accept_if_waiting();

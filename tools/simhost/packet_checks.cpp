@@ -29,7 +29,16 @@ constexpr KnownType KNOWN[] = {
 constexpr std::uint8_t TYPE_ISI = 1;
 constexpr std::uint8_t TYPE_TINY = 3;
 constexpr std::uint8_t TYPE_MST = 13;
-constexpr std::uint8_t TINY_NCN = 13;  // a request for every connection's IS_NCN
+// Requests the simulator answers only when their ReqI is not 0.
+struct Request {
+    std::uint8_t subt;
+    const char* name;
+};
+constexpr Request REQUESTS[] = {
+    {13, "TINY_NCN"},  // every connection's IS_NCN
+    {14, "TINY_NPL"},  // every player on the track's IS_NPL
+    {8, "TINY_GTH"},   // the session clock, SMALL_RTP
+};
 constexpr std::size_t ISI_INSIM_VER = 8;
 // From this InSimVer on the simulator reads every Size as a count of 4-byte
 // words; the add-on's packets and this link's framing count bytes.
@@ -133,8 +142,11 @@ std::vector<std::string> packet_problems(const Bytes& packet, int insim_version,
         for (std::size_t i = 4; i < 68 && i < packet.size(); ++i) terminated = terminated || packet[i] == 0;
         if (!terminated) problems.push_back("IS_MST whose Msg has no zero byte");
     }
-    if (known != nullptr && known->type == TYPE_TINY && packet.size() >= 4 && packet[3] == TINY_NCN && packet[2] == 0)
-        problems.push_back("IS_TINY TINY_NCN with ReqI 0 asks for nothing: the simulator answers a non-zero ReqI alone");
+    if (known != nullptr && known->type == TYPE_TINY && packet.size() >= 4 && packet[2] == 0)
+        for (const Request& request : REQUESTS)
+            if (packet[3] == request.subt)
+                problems.push_back(std::string("IS_TINY ") + request.name +
+                                   " with ReqI 0 asks for nothing: the simulator answers a non-zero ReqI alone");
     // A simulator that counts in units of 4 is asked for its own versions.
     if (framing == Framing::bytes && known != nullptr && known->type == TYPE_ISI && packet.size() > ISI_INSIM_VER &&
         packet[ISI_INSIM_VER] >= FIRST_VERSION_IN_WORDS) {

@@ -19,7 +19,7 @@ int insim_version_of(std::uint8_t insim_ver);
 // Looks at: a Size of 0, a type the add-on has no reason to send, a Size
 // that does not fit the type (IS_BTN: the size its text calls for), a Size
 // that is not a multiple of 4, an IS_MST whose Msg or an IS_MTC whose Text
-// has no zero byte, a TINY_NCN request with ReqI 0, an IS_ISI whose
+// has no zero byte, a request (TINY_NCN, TINY_NPL, TINY_GTH) with ReqI 0, an IS_ISI whose
 // InSimVer makes Size count words on a link framed in bytes, and an IS_OCO
 // that the version the add-on identified with (`insim_version`) does not
 // have, or whose action, Index, Identifier or Data means nothing.

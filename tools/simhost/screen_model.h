@@ -56,7 +56,8 @@ public:
     // TEXT into the chat, IS_MTC puts its Text into its UCID's chat alone
     // (255: everybody's), IS_OCO controls or gives back the track's lights.
     // A button or a message for a connection without a screen shows
-    // nowhere, and so does a message to a player (PLID): nobody drives here.
+    // nowhere, and so does a message to a player (PLID): messages are routed by
+    // connection alone.
     bool apply(const Bytes& packet);
     // Shift+I: every button leaves `ucid`'s screen. How many there were.
     std::size_t clear(std::uint8_t ucid);

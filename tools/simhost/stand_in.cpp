@@ -19,6 +19,11 @@ constexpr std::uint8_t TYPE_BFN = 42;
 constexpr std::size_t ISI_INSIM_VER = 8;
 constexpr std::size_t ISI_PREFIX = 9;
 constexpr std::uint8_t TINY_NCN = 13;       // the add-on asks for every connection's IS_NCN
+constexpr std::uint8_t TINY_NPL = 14;       // ... for every player on the track's IS_NPL
+constexpr std::uint8_t TINY_GTH = 8;        // ... for the session clock (SMALL_RTP)
+constexpr std::uint8_t SMALL_RTP = 6;
+constexpr std::uint8_t CSC_STOP = 0;
+constexpr std::uint8_t CSC_START = 1;
 constexpr std::uint8_t LEAVR_DISCO = 0;     // IS_CNL Reason: the player left
 constexpr std::uint8_t BFN_USER_CLEAR = 2;  // a player cleared the add-on's buttons with Shift+I
 constexpr std::uint8_t BFN_REQUEST = 3;     // a player asks for them back with Shift+I
@@ -137,6 +142,11 @@ void StandIn::connected(Millis now) {
     insim_version_ = INSIM_VERSION_OF_ZERO;
     prefix_ = 0;
     screen_.release_lights();
+    on_track_.clear();
+    moving_.clear();
+    next_plid_ = 1;
+    answered_version_ = 0;
+    light_watch_.clear();
     connected_ = true;
     ever_connected_ = true;
     next_keepalive_ = now + options_.keepalive_every;
@@ -168,6 +178,7 @@ void StandIn::receive(const Bytes& packet, Millis now) {
         ++changes_;
         if (packet[1] == oco::TYPE) event(plain_row(lights_row(screen_.lights())));
     }
+    watch_light(packet, now);
     switch (packet[1]) {
     case TYPE_ISI:
         answer_identification(packet, now);
@@ -176,6 +187,8 @@ void StandIn::receive(const Bytes& packet, Millis now) {
         if (packet.size() >= 4 && packet[3] == TINY_NONE) keepalive_answered(now);
         else if (packet.size() >= 4 && packet[3] == TINY_CLOSE) event("the add-on asks to close the link");
         else if (packet.size() >= 4 && packet[3] == TINY_NCN && packet[2] != 0) answer_connections(packet[2]);
+        else if (packet.size() >= 4 && packet[3] == TINY_NPL && packet[2] != 0) answer_players(packet[2]);
+        else if (packet.size() >= 4 && packet[3] == TINY_GTH && packet[2] != 0) answer_time(packet[2], now);
         break;
     case TYPE_MTC:
         tell_message(packet);
@@ -216,6 +229,7 @@ void StandIn::answer_identification(const Bytes& packet, Millis now) {
     if (packet[2] == 0) return;
     const std::uint16_t speaks = options_.insim_version ? *options_.insim_version
                                                         : version_reply_for(packet[ISI_INSIM_VER], options_.framing);
+    answered_version_ = speaks;
     const Bytes reply = sim_packets::ver(options_.version, speaks, packet[2]);
     if (muted_) held_version_ = reply;
     else send(reply);
@@ -338,6 +352,12 @@ std::optional<std::string> StandIn::leave(const std::string& name, Millis /*now*
     if (!connected_) return std::string("no add-on connected");
     if (muted_) return std::string(MUTED);
     const std::uint8_t ucid = player->second.ucid;
+    // A driver's car leaves the track before the connection goes, as on the simulator.
+    if (auto driving = on_track_.find(name); driving != on_track_.end()) {
+        send(sim_packets::pll(driving->second));
+        moving_.erase(driving->second);
+        on_track_.erase(driving);
+    }
     send(leave_packet(ucid));
     players_.erase(player);
     screen_.drop_screen(ucid);
@@ -367,7 +387,8 @@ void StandIn::tell_message(const Bytes& packet) {
     const std::uint8_t ucid = packet[4], plid = packet[5];
     std::string to;
     if (plid != 0) {
-        to = "player " + std::to_string(plid) + ": nobody drives here, shown nowhere";
+        // Messages are routed by connection alone here, even to a driver.
+        to = "player " + std::to_string(plid) + ": not routed by PLID here, shown nowhere";
     } else if (ucid == ScreenModel::EVERYONE) {
         to = "everybody";
     } else {
@@ -450,3 +471,116 @@ std::string StandIn::viewed_name() const {
 }
 
 std::uint8_t StandIn::viewed_connection() const { return *connection_of(viewed_name()); }
+
+// --- The track ---------------------------------------------------------------
+
+std::optional<std::string> StandIn::drive(const std::string& name, Millis /*now*/) {
+    auto player = players_.find(name);
+    if (player == players_.end()) return "no player " + name + " (join first)";
+    if (!connected_) return std::string("no add-on connected");
+    if (muted_) return std::string(MUTED);
+    if (on_track_.count(name) != 0) return name + " is already on the track";
+    if (next_plid_ == 0) return std::string("no player number left");
+    const std::uint8_t plid = next_plid_++;  // after 255 it wraps to 0: none left
+    on_track_[name] = plid;
+    moving_[plid] = false;
+    send(sim_packets::npl(plid, player->second.ucid, name));
+    event(name + " drives: player " + std::to_string(plid) + " on connection " +
+          std::to_string(player->second.ucid) + " (IS_NPL)");
+    return std::nullopt;
+}
+
+std::optional<std::string> StandIn::spectate(const std::string& name, Millis /*now*/) {
+    auto driving = on_track_.find(name);
+    if (driving == on_track_.end()) return name + " is not on the track (drive first)";
+    if (!connected_) return std::string("no add-on connected");
+    if (muted_) return std::string(MUTED);
+    const std::uint8_t plid = driving->second;
+    send(sim_packets::pll(plid));
+    moving_.erase(plid);
+    on_track_.erase(driving);
+    event(name + " spectates: player " + std::to_string(plid) + " leaves the track (IS_PLL)");
+    return std::nullopt;
+}
+
+std::optional<std::string> StandIn::go(const std::string& name, Millis now) { return change_course(name, true, now); }
+
+std::optional<std::string> StandIn::halt(const std::string& name, Millis now) {
+    return change_course(name, false, now);
+}
+
+std::optional<std::string> StandIn::change_course(const std::string& name, bool start, Millis now) {
+    auto driving = on_track_.find(name);
+    if (driving == on_track_.end()) return name + " is not on the track (drive first)";
+    if (!connected_) return std::string("no add-on connected");
+    if (muted_) return std::string(MUTED);
+    const std::uint8_t plid = driving->second;
+    // The simulator reports a change of motion, never the same one twice.
+    if (moving_[plid] == start) return name + (start ? " is already moving (halt first)" : " is standing already");
+    moving_[plid] = start;
+    const std::uint32_t time = session_clock(now);
+    send(sim_packets::csc(plid, start ? CSC_START : CSC_STOP, time));
+    event(name + (start ? " moves off" : " stops") + ": player " + std::to_string(plid) + ", " +
+          (start ? "CSC_START" : "CSC_STOP") + " at " + std::to_string(time) + (clock_in_ms() ? " ms" : " hundredths"));
+    return std::nullopt;
+}
+
+std::uint32_t StandIn::session_clock(Millis now) const {
+    const Millis clock = now < 0 ? 0 : now;
+    return static_cast<std::uint32_t>(clock_in_ms() ? clock : clock / 10);
+}
+
+std::vector<StandIn::Driver> StandIn::drivers() const {
+    std::vector<Driver> list;
+    for (const auto& [name, plid] : on_track_) list.push_back({name, plid, moving_.at(plid)});
+    std::sort(list.begin(), list.end(), [](const Driver& a, const Driver& b) { return a.plid < b.plid; });
+    return list;
+}
+
+void StandIn::answer_players(std::uint8_t reqi) {
+    const std::string asked = "the add-on asks for every player on the track (TINY_NPL, ReqI " + std::to_string(reqi) + ")";
+    if (muted_) {
+        event(asked + ": muted, no answer");
+        return;
+    }
+    const std::vector<Driver> list = drivers();
+    for (const Driver& driver : list) send(sim_packets::npl(driver.plid, players_.at(driver.name).ucid, driver.name, reqi));
+    event(asked + ": " + std::to_string(list.size()) + " IS_NPL sent");
+}
+
+void StandIn::answer_time(std::uint8_t reqi, Millis now) {
+    const std::string asked = "the add-on asks for the time (TINY_GTH, ReqI " + std::to_string(reqi) + ")";
+    if (muted_) {
+        event(asked + ": muted, no answer");
+        return;
+    }
+    const std::uint32_t time = session_clock(now);
+    send(sim_packets::small_packet(SMALL_RTP, time, reqi));
+    event(asked + ": SMALL_RTP " + std::to_string(time) + (clock_in_ms() ? " ms" : " hundredths"));
+}
+
+void StandIn::watch_light(const Bytes& packet, Millis now) {
+    switch (light_watch_.apply(packet, now)) {
+    case LightWatch::Step::Red: event("start light: the last lamp is red"); break;
+    case LightWatch::Step::Green: event("start light: the last lamp is green"); break;
+    case LightWatch::Step::End: event("start light: deleted, the light is over"); break;
+    case LightWatch::Step::None: break;
+    }
+}
+
+std::vector<ColourRun> drivers_row(const std::vector<StandIn::Driver>& drivers) {
+    std::vector<ColourRun> row;
+    if (drivers.empty()) return row;
+    auto plain = [&row](const std::string& text) {
+        const auto runs = colour_runs(text);
+        row.insert(row.end(), runs.begin(), runs.end());
+    };
+    plain("on track:");
+    for (std::size_t i = 0; i < drivers.size(); ++i) {
+        plain(std::string(i == 0 ? " " : ", ") + std::to_string(drivers[i].plid) + " ");
+        // A name is shown as the simulator shows it; its colours end with it.
+        plain(drivers[i].name);
+        if (drivers[i].moving) plain(" moving");
+    }
+    return row;
+}

@@ -13,17 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "colour_text.h"
 #include "commands.h"
+#include "light_watch.h"
 #include "packet_framer.h"
 #include "screen_model.h"
 #include "sim_peer.h"
-
-using Millis = long long;
 
 // How the simulator lays out a player's chat line when colours are not
 // kept: the name without its colour codes, " : ", the code-page escape of a
 // Latin text, then the typed text.
 inline const char* const SIMULATOR_SAY_LAYOUT = "{name} : ^L{text}";
+
+// From this InSim version on the simulator counts its clock (SMALL_RTP,
+// IS_CSC Time) in milliseconds; before it, in hundredths of a second.
+constexpr std::uint16_t FIRST_VERSION_IN_MS = 10;
 
 // The newest InSim version the stand-in speaks: the most a version reply
 // says, and what a simulator that counts Size in units of 4 answers.
@@ -123,6 +127,21 @@ public:
     // The view and the pictures show NAME's screen (HOST_NAME: the host's)
     // from now on, while NAME is there.
     std::optional<std::string> view(const std::string& name, Millis now);
+    // Players on the track. NAME, who has joined, goes on the track with a
+    // new PLID (IS_NPL; PLIDs are never given out twice on one link), its car
+    // standing.
+    std::optional<std::string> drive(const std::string& name, Millis now);
+    // NAME leaves the track (IS_PLL) and stays connected.
+    std::optional<std::string> spectate(const std::string& name, Millis now);
+    // NAME's standing car moves off (IS_CSC CSC_START), or its moving car
+    // stops (CSC_STOP), at `now` on the session clock.
+    std::optional<std::string> go(const std::string& name, Millis now);
+    std::optional<std::string> halt(const std::string& name, Millis now);
+    // The session clock at `now`, as SMALL_RTP and IS_CSC carry it: in
+    // milliseconds when this link's version reply said FIRST_VERSION_IN_MS or
+    // more, else in hundredths of a second.
+    std::uint32_t session_clock(Millis now) const;
+    bool clock_in_ms() const { return answered_version_ >= FIRST_VERSION_IN_MS; }
     void send_keepalive(Millis now);
     void set_car_info(bool on, Millis now);
     // Muted, nothing at all is sent (keep-alives, filler, replies, players'
@@ -147,6 +166,15 @@ public:
     const std::vector<std::string>& warnings() const { return warnings_; }
     // Everybody who has joined, by name.
     std::vector<std::string> player_names() const;
+    // Everybody on the track, by PLID.
+    struct Driver {
+        std::string name;
+        std::uint8_t plid;
+        bool moving;
+    };
+    std::vector<Driver> drivers() const;
+    // The add-on's start lights seen on this link.
+    const LightWatch& light_watch() const { return light_watch_; }
     // Every connection's screen and the chat.
     const ScreenModel& screen() const { return screen_; }
     // Whose screen the view and the pictures show: the one chosen with
@@ -179,6 +207,13 @@ private:
     void answer_identification(const Bytes& packet, Millis now);
     // TINY_NCN: one IS_NCN per connection, the host's first, with `reqi`.
     void answer_connections(std::uint8_t reqi);
+    // TINY_NPL: one IS_NPL per player on the track, by PLID, with `reqi`.
+    void answer_players(std::uint8_t reqi);
+    // TINY_GTH: SMALL_RTP with the session clock, with `reqi`.
+    void answer_time(std::uint8_t reqi, Millis now);
+    void watch_light(const Bytes& packet, Millis now);
+    // CSC_START (`start`) or CSC_STOP for NAME's car.
+    std::optional<std::string> change_course(const std::string& name, bool start, Millis now);
     void tell_message(const Bytes& packet);
     std::optional<std::string> add_connection(const std::string& name, bool admin, bool announce);
     void keepalive_answered(Millis now);
@@ -193,6 +228,12 @@ private:
     };
     std::map<std::string, Connection> players_;
     std::uint8_t next_ucid_ = 1;
+    // Players on the track: name to PLID, and which cars move.
+    std::map<std::string, std::uint8_t> on_track_;
+    std::map<std::uint8_t, bool> moving_;
+    std::uint8_t next_plid_ = 1;
+    std::uint16_t answered_version_ = 0;  // the InSimVer of this link's version reply; 0 before it
+    LightWatch light_watch_;
     bool connected_ = false;
     bool ever_connected_ = false;
     bool lost_ = false;
@@ -214,3 +255,7 @@ private:
     std::vector<std::string> warnings_;
     std::uint64_t changes_ = 0;
 };
+
+// Who drives, as the view shows it after the track's lights: "on track: 1
+// Ana, 2 Luis moving", the names in their colours; empty when nobody drives.
+std::vector<ColourRun> drivers_row(const std::vector<StandIn::Driver>& drivers);

@@ -200,7 +200,15 @@ std::string render_frame(const StandIn& stand_in, const StatusLine& status, Term
         if (index < chat.size()) out += text_row(colour_runs(chat[index]->text), columns);
         out += "\x1b[0m\x1b[K\r\n";
     }
-    out += text_row(lights_row(stand_in.screen().lights()), columns) + "\x1b[0m\x1b[K\r\n";
+    // Who drives follows the lights on their row, when anybody does.
+    std::vector<ColourRun> lights = lights_row(stand_in.screen().lights());
+    const std::vector<ColourRun> drivers = drivers_row(stand_in.drivers());
+    if (!drivers.empty()) {
+        const std::vector<ColourRun> gap = colour_runs("  ");
+        lights.insert(lights.end(), gap.begin(), gap.end());
+        lights.insert(lights.end(), drivers.begin(), drivers.end());
+    }
+    out += text_row(lights, columns) + "\x1b[0m\x1b[K\r\n";
 
     std::string state = status.listening ? "waiting for the add-on"
                         : stand_in.is_connected() ? "connected"

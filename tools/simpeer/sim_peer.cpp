@@ -175,6 +175,45 @@ Bytes ncn(std::uint8_t ucid, const std::string& uname, const std::string& pname,
     return p;
 }
 
+Bytes npl(std::uint8_t plid, std::uint8_t ucid, const std::string& pname, std::uint8_t reqi) {
+    Bytes p(76, 0);
+    p[0] = 76;
+    p[1] = 21;
+    p[2] = reqi;
+    p[3] = plid;
+    p[4] = ucid;
+    put_text(p, 8, pname, 24);
+    return p;
+}
+
+Bytes pll(std::uint8_t plid) { return Bytes{4, 23, 0, plid}; }
+
+namespace {
+void put_u32(Bytes& p, std::size_t offset, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i) p[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+}  // namespace
+
+Bytes csc(std::uint8_t plid, std::uint8_t action, std::uint32_t time) {
+    Bytes p(20, 0);
+    p[0] = 20;
+    p[1] = 63;
+    p[3] = plid;
+    p[5] = action;
+    put_u32(p, 8, time);
+    return p;
+}
+
+Bytes small_packet(std::uint8_t subt, std::uint32_t value, std::uint8_t reqi) {
+    Bytes p(8, 0);
+    p[0] = 8;
+    p[1] = 4;
+    p[2] = reqi;
+    p[3] = subt;
+    put_u32(p, 4, value);
+    return p;
+}
+
 Bytes filler(std::uint8_t type, std::uint8_t size) {
     Bytes p(size, 0);
     if (size > 0) p[0] = size;

@@ -75,6 +75,24 @@ Bytes mso(const std::string& msg, std::uint8_t text_start, std::uint8_t ucid = 0
 // it answers, 0 for a connection that has just come.
 Bytes ncn(std::uint8_t ucid, const std::string& uname, const std::string& pname, bool admin = false,
           std::uint8_t reqi = 0);
+// IS_NPL, a player on the track, 76 bytes as the simulator sends it:
+//  0 Size 76  1 Type 21  2 ReqI  3 PLID  4 UCID  5 PType  6-7 Flags
+//  8 PName[24]  32 Plate[8]  40 CName[4]  44 SName[16]  60 Tyres[4]
+// 64 H_Mass  65 H_TRes  66 Model  67 Pass  68 RWAdj  69 FWAdj  70-71 spare
+// 72 SetF  73 NumP  74 Config  75 Fuel
+// PName is zero-terminated unless all 24 bytes are the name's; everything
+// after it is left 0 (no car, plate or set-up is modelled). ReqI is that
+// of the request it answers, 0 for a player who has just gone on track.
+Bytes npl(std::uint8_t plid, std::uint8_t ucid, const std::string& pname, std::uint8_t reqi = 0);
+// IS_PLL, a player leaves the track: 0 Size 4  1 Type 23  2 ReqI 0  3 PLID.
+Bytes pll(std::uint8_t plid);
+// IS_CSC, a car starts moving (action 1) or stops (0), 20 bytes:
+//  0 Size 20  1 Type 63  2 ReqI 0  3 PLID  4 Sp0  5 CSCAction  6-7 spare
+//  8 Time (32-bit, little-endian)  12 C: the car's place and motion, left 0
+Bytes csc(std::uint8_t plid, std::uint8_t action, std::uint32_t time);
+// IS_SMALL, 8 bytes: 0 Size 8  1 Type 4  2 ReqI  3 SubT  4 UVal (32-bit,
+// little-endian). SMALL_RTP (SubT 6) carries the session clock.
+Bytes small_packet(std::uint8_t subt, std::uint32_t value, std::uint8_t reqi = 0);
 // A packet of `size` bytes and `type` with a recognisable fill.
 Bytes filler(std::uint8_t type, std::uint8_t size);
 }  // namespace sim_packets
