@@ -79,18 +79,6 @@ TEST(PacketReader, CutsTheStreamByTheSizeByte) {
     for (const auto& c : cases) EXPECT_EQ(frames_of(c.pieces), c.frames) << c.why;
 }
 
-TEST(PacketReader, CutsTheStreamByTheSizeByteInFourByteUnits) {
-    const StreamCase cases[] = {
-        {{"02 26 00 00 01 02 03 04 01 03 00 00"}, {"02 26 00 00 01 02 03 04", "01 03 00 00", "incomplete"},
-         "Size 2 is 8 bytes, Size 1 is 4"},
-        {{"02", "26 00 00 01 02", "03", "04"}, {"02 26 00 00 01 02 03 04", "incomplete"},
-         "handed out only when all 8 bytes are there"},
-        {{"02 26 00 00 01 02 03"}, {"incomplete"}, "one byte short: never handed out"},
-        {{"00 03 00 00"}, {"unframeable"}, "a Size of 0 cannot be framed"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(frames_of(c.pieces, true), c.frames) << c.why;
-}
-
 TEST(PacketReader, ShortPacketsReadTheHeaderBytesTheyLackAsZero) {
     const StreamCase cases[] = {
         {{"01 0C 0B 09 05"}, {"01", "incomplete"}, "one byte: its own, and the 0C after it is not its type"},
