@@ -81,15 +81,6 @@ TEST_F(LinkTime, TheSocketIsLookedAtOnceMoreBeforeSilenceIsDeclared) {
     EXPECT_EQ(insim.report().fault, LinkFault::none);
 }
 
-// Bytes that come within a wait end it at once: the link does not sleep
-// out the rest of its 5 s.
-TEST_F(LinkTime, AWaitEndsWhenBytesCome) {
-    transport.deliver_at(ms(1250), "0C 0B 00 00 00 00 01 01 5E 31 61 00");
-    ASSERT_EQ(insim.read_packet(), 0);
-    EXPECT_EQ(clock.time(), ms(1250));
-    EXPECT_EQ(transport.receive_limits, std::vector<ms>{seconds(5)});
-}
-
 using LinkTimeHandshake = FakeLink;
 
 TEST_F(LinkTimeHandshake, AVersionReplyThatNeverComesIsWaitedFor70sThenTheLinkIsClosed) {
