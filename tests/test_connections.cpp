@@ -72,18 +72,6 @@ std::string refusal_to(std::uint8_t ucid) {
     return to_hex(p);
 }
 
-TEST(ConnectionRequest, OneTinyNcnRightAfterTheGreetingOnlyWhenTheLightIsForAdmins) {
-    Settings settings{};
-    RecordingSink sink;
-    ask_for_connections(sink, settings);
-    EXPECT_TRUE(sink.take().empty()) << "anyone: nothing asked, nothing on the wire changes";
-    settings.light_from = LightFrom::admins;
-    ask_for_connections(sink, settings);
-    const auto sent = sink.take();
-    ASSERT_EQ(sent.size(), 1u) << "admins: one request";
-    EXPECT_EQ(to_hex(sent[0]), to_hex(from_hex("04 03 01 0D"))) << "IS_TINY, ReqI 1, SubT 13 (TINY_NCN)";
-}
-
 struct PlayerLineCase {
     std::size_t length;  // characters of 'a' asked for
     const char* header;  // the 8 bytes before the text

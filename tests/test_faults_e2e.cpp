@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "packet_reader.h"
 
 namespace {
 
@@ -137,12 +138,26 @@ TEST(FaultsE2E, SizeOfZeroEndsWithReceiveFailureAndNothingHandedOutAgain) {
 TEST(FaultsE2E, PacketsOfTheFullSize255AreFramedAcrossTheBuffer) {
     AddonRun run;
     connect_and_greet(run, {{23, "abc"}});
-    // 4 x 255 + 4 + 255 bytes in one send: packets straddle every 512-byte
-    // receive, and the chat texts fill Msg to the end with no zero byte.
-    const Bytes stream = sim_packets::filler(38, 255) + full_size_chat("^1!r0") + sim_packets::filler(38, 255) +
-                         sim_packets::filler(5, 255) + KEEP_ALIVE + full_size_chat("L !r1");
-    ASSERT_EQ(stream.size(), 4u * 255 + 4 + 255);
-    ASSERT_TRUE(run.sim.send(stream));
+    // One send that the program takes in receives as large as the reader's
+    // room: 1,020 bytes, then 1,010, then 245. The filler sizes put the first
+    // HEAD bytes of each chat packet (its header and the "^1" or "L " before
+    // the '!') at the end of one receive and its command in the next, so the
+    // reader must move the part it holds to the head of its buffer and frame
+    // the packet whole from both receives. The chat texts fill Msg to the end
+    // with no zero byte.
+    constexpr std::size_t ROOM = PacketReader::BUFFER_SIZE;
+    constexpr std::size_t HEAD = 10;
+    const Bytes first_chat = full_size_chat("^1!r0");
+    const Bytes second_chat = full_size_chat("L !r1");
+    const Bytes before_first = sim_packets::filler(38, 255) + sim_packets::filler(38, 255) +
+                               sim_packets::filler(38, 255) + sim_packets::filler(38, ROOM - 3 * 255 - HEAD);
+    // After the move the first chat packet heads the buffer: what follows it
+    // up to the second one fills the room but for that one's HEAD bytes.
+    const Bytes before_second = sim_packets::filler(38, 255) + sim_packets::filler(38, 255) +
+                                sim_packets::filler(38, ROOM - HEAD - 3 * 255 - KEEP_ALIVE.size()) + KEEP_ALIVE;
+    ASSERT_EQ(before_first.size(), ROOM - HEAD);
+    ASSERT_EQ(first_chat.size() + before_second.size(), ROOM - HEAD);
+    ASSERT_TRUE(run.sim.send(before_first + first_chat + before_second + second_chat));
     expect_info_deletions(run.sim);
     expect_keep_alive_answer(run.sim);
     auto first_button = await_packet(run.sim, "info button 1");

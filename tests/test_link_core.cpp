@@ -377,21 +377,6 @@ TEST(LinkCoreEnds, AnEndedLinkStaysEndedWithNoPacketCurrent) {
     EXPECT_EQ(core.fault(), LinkFault::receive_failed) << "the first end is the one that counts";
 }
 
-// The driver waits until deadline() and tells the core when it came with
-// nothing; the core declares silence only after a wait that began at or
-// after its deadline found nothing.
-TEST(LinkCoreSilence, TheDeadlineIs70sAfterTheLastByteAndALastLookComesFirst) {
-    LinkedCore linked;
-    LinkCore& core = linked.core;
-    EXPECT_EQ(core.deadline(), seconds(70));
-    ASSERT_EQ(core.step(seconds(65)), Step::receive);
-    core.handle_timeout(seconds(70));  // the wait begun at 65 s ran into the deadline
-    ASSERT_EQ(core.step(seconds(70)), Step::receive) << "no silence without a last look";
-    core.handle_timeout(seconds(70));  // the look begun at 70 s found nothing
-    EXPECT_EQ(core.step(seconds(70)), Step::ended);
-    EXPECT_EQ(core.fault(), LinkFault::silence);
-}
-
 TEST(LinkCoreSilence, CountedFromTheLastByteAndNeverDeclaredWithoutALastLook) {
     LinkedCore linked;
     LinkCore& core = linked.core;

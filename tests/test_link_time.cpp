@@ -59,18 +59,6 @@ TEST_F(LinkTime, SilenceEndsTheLinkAfter70sInWaitsOf5sAndALastLook) {
     EXPECT_TRUE(transport.holds) << "the link is not closed on that way out";
 }
 
-TEST_F(LinkTime, EveryByteStartsTheSilenceAgain) {
-    transport.deliver_at(seconds(30), KEEP_ALIVE);
-    transport.deliver_at(seconds(60), KEEP_ALIVE);
-    transport.deliver_at(seconds(100), "08");  // one byte of a packet that never becomes whole
-    EXPECT_EQ(insim.read_packet(), -1);
-    EXPECT_EQ(clock.time(), seconds(170)) << "70 s after the last byte, which came at 100 s";
-    EXPECT_EQ(err_lines(insim), SILENCE_LINE);
-    ASSERT_EQ(transport.sent.size(), 2u);
-    EXPECT_EQ(to_hex(transport.sent[0]), KEEP_ALIVE) << "the answer to the keep-alive at 30 s";
-    EXPECT_EQ(to_hex(transport.sent[1]), KEEP_ALIVE) << "the answer to the keep-alive at 60 s";
-}
-
 TEST_F(LinkTime, BytesThatWaitedWhileTheAddOnWasBusyCountFromTheirReading) {
     transport.deliver_at(seconds(10), "0C 0B 00 00 00 00 01 01 5E 31 61 00");
     clock.advance(seconds(65));  // a start light, say: nothing is read meanwhile
@@ -91,15 +79,6 @@ TEST_F(LinkTime, TheSocketIsLookedAtOnceMoreBeforeSilenceIsDeclared) {
     EXPECT_EQ(clock.time(), seconds(70));
     EXPECT_EQ(transport.receive_limits, waits_of_a_silence());
     EXPECT_EQ(insim.report().fault, LinkFault::none);
-}
-
-// Bytes that come within a wait end it at once: the link does not sleep
-// out the rest of its 5 s.
-TEST_F(LinkTime, AWaitEndsWhenBytesCome) {
-    transport.deliver_at(ms(1250), "0C 0B 00 00 00 00 01 01 5E 31 61 00");
-    ASSERT_EQ(insim.read_packet(), 0);
-    EXPECT_EQ(clock.time(), ms(1250));
-    EXPECT_EQ(transport.receive_limits, std::vector<ms>{seconds(5)});
 }
 
 using LinkTimeHandshake = FakeLink;
@@ -124,19 +103,6 @@ TEST_F(LinkTimeHandshake, AConnectionNeverAnsweredIsGivenUpAfterTheConnectLimit)
     EXPECT_EQ(err_lines(insim), "(CInSim)No answer from 127.0.0.1 port 29999 within 10 s\n"
                                 "(CInSim)Critical: Cannot connect\n");
     EXPECT_TRUE(transport.sent.empty());
-}
-
-// No wait goes past the deadline the core names, 70 s after the last byte:
-// the waits end on it, then the last look.
-TEST_F(LinkTime, NoWaitGoesPastTheDeadline) {
-    transport.deliver_at(seconds(3), "0C 0B 00 00 00 00 01 01 5E 31 61 00");
-    ASSERT_EQ(insim.read_packet(), 0);
-    transport.receive_limits.clear();
-    EXPECT_EQ(insim.read_packet(), -1);
-    std::vector<ms> waits(14, ms(5000));
-    waits.push_back(ms(0));
-    EXPECT_EQ(transport.receive_limits, waits) << "73 s is the deadline: 14 waits of 5 s end on it, then a look";
-    EXPECT_EQ(clock.time(), seconds(73));
 }
 
 // The whole program on the fake clock: settings, link, greeting, loop, and

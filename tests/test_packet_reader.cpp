@@ -1,6 +1,7 @@
 // The packet reader alone, with no socket: bytes fed in pieces as a stream
-// brings them, packets handed out by their Size, in bytes or in 4-byte units.
-// Keep-alives are the core's to tell apart (test_link_core).
+// brings them, packets handed out by their Size in bytes. Size in 4-byte
+// units, and keep-alives, are the core's to tell apart and are proven there
+// (test_link_core).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,9 +27,8 @@ void feed(PacketReader& reader, const Bytes& bytes) {
 // What the reader hands out for a stream fed in `pieces`, one word per call
 // of next(): the packet's bytes in hex, "incomplete" or "unframeable". A
 // piece is fed whenever the reader asks for bytes.
-std::vector<std::string> frames_of(const std::vector<const char*>& pieces, bool in_fours = false) {
+std::vector<std::string> frames_of(const std::vector<const char*>& pieces) {
     PacketReader reader;
-    if (in_fours) reader.count_in_fours();
     std::vector<std::string> seen;
     std::size_t fed = 0;
     for (int calls = 0; calls < 100; ++calls) {
@@ -77,18 +77,6 @@ TEST(PacketReader, CutsTheStreamByTheSizeByte) {
         {{"04 26 00 00 00 03 00 00"}, {"04 26 00 00", "unframeable"}, "a Size of 0 after a packet"},
     };
     for (const auto& c : cases) EXPECT_EQ(frames_of(c.pieces), c.frames) << c.why;
-}
-
-TEST(PacketReader, CutsTheStreamByTheSizeByteInFourByteUnits) {
-    const StreamCase cases[] = {
-        {{"02 26 00 00 01 02 03 04 01 03 00 00"}, {"02 26 00 00 01 02 03 04", "01 03 00 00", "incomplete"},
-         "Size 2 is 8 bytes, Size 1 is 4"},
-        {{"02", "26 00 00 01 02", "03", "04"}, {"02 26 00 00 01 02 03 04", "incomplete"},
-         "handed out only when all 8 bytes are there"},
-        {{"02 26 00 00 01 02 03"}, {"incomplete"}, "one byte short: never handed out"},
-        {{"00 03 00 00"}, {"unframeable"}, "a Size of 0 cannot be framed"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(frames_of(c.pieces, true), c.frames) << c.why;
 }
 
 TEST(PacketReader, ShortPacketsReadTheHeaderBytesTheyLackAsZero) {

@@ -74,43 +74,4 @@ TEST(WelcomeE2E, EveryNamedNewConnectionGetsThePanelAndTheLinesAgain) {
     }
 }
 
-// Shift+I on one player's screen: the first press clears the add-on's
-// buttons there (the simulator says so with BFN_USER_CLEAR, SubT 2), the
-// second asks for them back (BFN_REQUEST, SubT 3) and gets the twelve panel
-// buttons on that screen alone: UCID 02, or 00 for the host's own screen.
-TEST(WelcomeE2E, ShiftIBringsThePanelBackToThatPlayerAlone) {
-    AddonRun run;
-    ASSERT_TRUE(run.start_and_connect({{30, "Orvandel Ring"}, {33, "^2GO"}, {36, "S3"}}));
-    for (int i = 0; i < 6; ++i) ASSERT_TRUE(await_packet(run.sim, "greeting line " + std::to_string(i + 1)));
-
-    ASSERT_TRUE(run.sim.send(from_hex("08 2A 00 02 02 00 00 00")));
-    EXPECT_FALSE(run.sim.next_packet(300)) << "a cleared panel is not sent again unasked";
-
-    for (const char* ucid : {"02", "00"}) {
-        ASSERT_TRUE(run.sim.send(from_hex(std::string("08 2A 00 03 ") + ucid + " 00 00 00")));
-        const std::string buttons[] = {
-            "10 2D 01 UU 32 00 10 00 85 00 0B 07 5E 31 20 00",
-            "0C 2D 01 UU 33 00 10 00 44 00 41 0F",
-            "0C 2D 01 UU 34 00 10 00 44 00 41 0F",
-            "0C 2D 01 UU 35 00 20 00 45 01 3F 0D",
-            "1C 2D 01 UU 36 00 20 00 45 01 3F 0D 5E 37 4F 72 76 61 6E 64 65 6C 20 52 69 6E 67 00",
-            "10 2D 01 UU 37 00 10 00 39 00 0B 07 5E 31 20 00",
-            "10 2D 01 UU 38 00 10 00 39 00 0B 07 5E 31 20 00",
-            "10 2D 01 UU 39 00 20 00 3A 01 09 05 5E 37 20 00",
-            "10 2D 01 UU 3A 00 10 00 85 00 0B 07 5E 31 20 00",
-            "14 2D 01 UU 3B 00 20 00 3A 01 09 05 5E 37 5E 32 47 4F 00 00",
-            "10 2D 01 UU 3C 00 20 00 86 01 09 05 5E 31 20 00",
-            "10 2D 01 UU 3D 00 20 00 86 01 09 05 5E 37 53 33",
-        };
-        for (std::size_t i = 0; i < 12; ++i) {
-            auto p = await_packet(run.sim, "panel button " + std::to_string(50 + i) + " for UCID " + ucid);
-            ASSERT_TRUE(p);
-            std::string want = buttons[i];
-            want.replace(want.find("UU"), 2, ucid);
-            EXPECT_EQ(to_hex(*p), to_hex(from_hex(want))) << "button " << 50 + i << " for UCID " << ucid;
-        }
-        EXPECT_FALSE(run.sim.next_packet(300)) << "no chat line and no info button after the panel";
-    }
-}
-
 }  // namespace

@@ -1,8 +1,12 @@
 // Byte layouts of every InSim packet this add-on builds or reads.
 //
 // Wire conventions: a packet is a packed run of bytes; byte 0 (Size) is the
-// whole length in bytes as a plain count, byte 1 the type, byte 2 the request
-// id. 16-bit fields are little-endian. Every record we build starts all zero.
+// whole length, byte 1 the type, byte 2 the request id. Size counts bytes,
+// or 4-byte units on a link whose head says the simulator counts so before
+// its version reply: the records below are built with Size in bytes, and the
+// link rewrites byte 0 in its unit as it queues them (the IS_ISI, sent before
+// the unit is known, always in bytes). 16-bit fields are little-endian. Every
+// record we build starts all zero.
 #pragma once
 
 #include <cstddef>
