@@ -330,13 +330,13 @@ TEST(LinkCoreSending, EveryPacketTheAddOnSendsGoesOutInFourByteUnits) {
     for (const auto& c : cases) {
         LinkedCore linked(true);
         const Bytes record = from_hex(c.record);
-        ASSERT_TRUE(linked.core.queue(record.data(), record.size())) << c.why;
+        ASSERT_TRUE(linked.core.queue(record.data(), record.size(), ms(0))) << c.why;
         EXPECT_EQ(hex_of(linked.core.queued()), to_hex(from_hex(c.wire))) << c.why;
         EXPECT_EQ(to_hex(record), to_hex(from_hex(c.record))) << c.why << ": the add-on's record is not changed";
     }
     LinkedCore in_bytes;
     const Bytes mst = from_hex("08 2A 01 00 FF 0A 00 00");
-    ASSERT_TRUE(in_bytes.core.queue(mst.data(), mst.size()));
+    ASSERT_TRUE(in_bytes.core.queue(mst.data(), mst.size(), ms(0)));
     EXPECT_EQ(hex_of(in_bytes.core.queued()), "08 2a 01 00 ff 0a 00 00") << "in bytes, byte for byte";
 }
 
@@ -344,21 +344,21 @@ TEST(LinkCoreSending, TheQueueSendsInOrderAndRefusesWhatItCannotSend) {
     LinkedCore linked(true);
     LinkCore& core = linked.core;
     const Bytes six = from_hex("06 03 00 00 00 00");
-    EXPECT_FALSE(core.queue(six.data(), six.size())) << "6 bytes are no whole number of 4-byte units";
-    EXPECT_FALSE(core.queue(six.data(), 0)) << "nothing to send";
+    EXPECT_FALSE(core.queue(six.data(), six.size(), ms(0))) << "6 bytes are no whole number of 4-byte units";
+    EXPECT_FALSE(core.queue(six.data(), 0, ms(0))) << "nothing to send";
     EXPECT_EQ(core.queued().size, 0u);
     const Bytes bfn = from_hex("08 2A 01 00 FF 0A 00 00");
     int queued = 0;
-    while (core.queue(bfn.data(), bfn.size()) && queued < 100) ++queued;
+    while (core.queue(bfn.data(), bfn.size(), ms(0)) && queued < 100) ++queued;
     EXPECT_GT(queued, 1) << "more than one packet waits";
     EXPECT_LT(queued, 100) << "a fixed queue is full at some point";
-    EXPECT_TRUE(core.queue_close() == false) << "a full queue takes no close request";
+    EXPECT_TRUE(core.queue_close(ms(0)) == false) << "a full queue takes no close request";
     for (int i = 0; i < queued; ++i) {
         EXPECT_EQ(hex_of(core.queued()), "02 2a 01 00 ff 0a 00 00") << i;
         core.sent();
     }
     EXPECT_EQ(core.queued().size, 0u);
-    ASSERT_TRUE(core.queue_close()) << "room again once sent";
+    ASSERT_TRUE(core.queue_close(ms(0))) << "room again once sent";
     EXPECT_EQ(hex_of(core.queued()), "01 03 00 02") << "the close request, Size 1";
 }
 
@@ -420,7 +420,7 @@ TEST(LinkCoreStart, ASecondLinkStartsFromNothing) {
     feed(core, "03 0B 00 00 01 02 01 03 61 62 00 00 02 0B 00");  // a packet and part of another
     ASSERT_EQ(core.step(ms(0)), Step::packet);
     const Bytes bfn = from_hex("08 2A 01 00 FF 0A 00 00");
-    ASSERT_TRUE(core.queue(bfn.data(), bfn.size()));  // never sent
+    ASSERT_TRUE(core.queue(bfn.data(), bfn.size(), ms(0)));  // never sent
     core.end(LinkFault::closed);
 
     core.start(PROGRAM_ID, seconds(100));

@@ -27,7 +27,7 @@ using std::chrono::seconds;
 
 const char* const KEEP_ALIVE = "04 03 00 00";
 
-const std::string SILENCE_LINE = "(CInSim)Nothing received from the simulator for 70 s\n";
+const std::string SILENCE_LINE = "(CInSim)Nothing received from 127.0.0.1 port 29999 for 70 s\n";
 
 // Fourteen waits of 5 s, then the last look with nothing left of the limit.
 std::vector<ms> waits_of_a_silence() {
@@ -206,7 +206,7 @@ TEST_F(ProgramTime, ASilentSimulatorEndsTheProgramAfter70sAndTheServiceIsToldWhy
     EXPECT_EQ(err, SILENCE_LINE + "*Failed to receive Live For Speed packages\n");
     EXPECT_NE(out.find("*Connected to LFS version: 0.7F, InSim created with the version: 9\n"), std::string::npos);
     EXPECT_EQ(notify.next("the status once connected"), "READY=1\nSTATUS=Connected to LFS 0.7F, InSim 9");
-    EXPECT_EQ(notify.next("the cause before the end"), "STATUS=Nothing received from the simulator for 70 s");
+    EXPECT_EQ(notify.next("the cause before the end"), "STATUS=Nothing received from 127.0.0.1 port 29999 for 70 s");
     ASSERT_EQ(transport.sent.size(), 1u + 6) << "the IS_ISI and six greeting lines, then nothing on the way out";
 }
 

@@ -139,7 +139,7 @@ TEST(TransportReceive, AResetIsAFailure) {
     connect_to(transport, sim);
     sim.reset();
     unsigned char buffer[16];
-    EXPECT_EQ(transport.receive(buffer, sizeof buffer, ms(3000)).fault, LinkFault::receive_failed);
+    EXPECT_EQ(transport.receive(buffer, sizeof buffer, ms(3000)).fault, LinkFault::reset);
 }
 
 // An urgent byte that comes during a wait shows as an exceptional
@@ -163,7 +163,9 @@ TEST(TransportSend, SendsWholeAndFailsOnceThePeerIsGone) {
     SocketTransport transport;
     connect_to(transport, sim);
     const Bytes packet = from_hex("08 2A 01 00 FF 0A 00 00");
-    ASSERT_EQ(transport.send(packet.data(), packet.size()), LinkFault::none);
+    const Sent whole = transport.send(packet.data(), packet.size(), ms(0));
+    ASSERT_EQ(whole.fault, LinkFault::none);
+    EXPECT_EQ(whole.count, packet.size());
     auto seen = await_packet(sim, "the deletion");
     ASSERT_TRUE(seen);
     EXPECT_EQ(*seen, packet);
@@ -171,14 +173,15 @@ TEST(TransportSend, SendsWholeAndFailsOnceThePeerIsGone) {
     bool sent = true;
     // The first sends may still be buffered; the reset shows within a few.
     for (int i = 0; i < 100 && sent; ++i) {
-        sent = transport.send(packet.data(), packet.size()) == LinkFault::none;
+        sent = transport.send(packet.data(), packet.size(), ms(0)).fault == LinkFault::none;
         ::usleep(5000);
     }
     EXPECT_FALSE(sent) << "and the process is not killed by the broken pipe";
 }
 
 // Under the fault preload (short-sends), every send of the socket takes 3
-// bytes at most: the transport must go on from where each stopped. Run in a
+// bytes at most: the transport must say so by its count, so that the link
+// goes on from where each stopped. Run in a
 // child of this test program, which alone carries the preload.
 TEST(TransportSend, ASendCutShortGoesOnFromWhereItStopped) {
     if (std::getenv("VISTRELLE_FAULT") == nullptr) {
@@ -204,7 +207,14 @@ TEST(TransportSend, ASendCutShortGoesOnFromWhereItStopped) {
     Bytes button(44);
     for (std::size_t i = 0; i < button.size(); ++i) button[i] = static_cast<unsigned char>(i * 7 + 1);
     button[0] = 44;
-    ASSERT_EQ(transport.send(button.data(), button.size()), LinkFault::none);
+    // As the link does: each send from where the one before stopped, by the count it gave.
+    std::size_t done = 0;
+    while (done < button.size()) {
+        const Sent got = transport.send(button.data() + done, button.size() - done, ms(3000));
+        ASSERT_EQ(got.fault, LinkFault::none) << "at byte " << done;
+        ASSERT_EQ(got.count, std::min<std::size_t>(3, button.size() - done)) << "the count says what went out";
+        done += got.count;
+    }
     auto seen = await_packet(sim, "the 44 bytes sent 3 at a time");
     ASSERT_TRUE(seen);
     EXPECT_EQ(to_hex(*seen), to_hex(button)) << "every piece from where the one before stopped";
