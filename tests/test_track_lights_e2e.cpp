@@ -122,7 +122,7 @@ TEST(TrackLightsE2E, AValueItTakesConnectsAndGreetsAsAlways) {
         auto status = await_exit(run.addon, "the program's exit after the simulator closed the link");
         ASSERT_TRUE(status);
         EXPECT_EQ(*status, 255) << "it ran as always, to the end of the link";
-        EXPECT_EQ(lines_of(run.err()), std::vector<std::string>{RECEIVE_FAILURE});
+        EXPECT_EQ(lines_of(run.err()), (std::vector<std::string>{closed_line(run), RECEIVE_FAILURE}));
     }
 }
 
@@ -153,7 +153,7 @@ TEST(NamedLinesE2E, AMistypedNameIsWarnedAboutAndTheAddOnRunsAsWithoutIt) {
     const std::vector<std::string> err = {
         "*orvandel.tovek line 38: \"track-lights\" looks like the setting track_lights; it is ignored as a note. "
         "Write track_lights = VALUE to use it.",
-        RECEIVE_FAILURE};
+        closed_line(run), RECEIVE_FAILURE};
     EXPECT_EQ(lines_of(run.err()), err) << "the warning once, before anything else";
 }
 
