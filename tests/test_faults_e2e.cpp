@@ -95,7 +95,12 @@ TEST(FaultsE2E, ConnectionResetEndsWithReceiveFailure) {
     AddonRun run;
     connect_and_greet(run);
     run.sim.reset();
-    expect_receive_failure_end(run, {reset_line(run)});
+    // Wine's sockets hand a reset on as the end of the stream.
+    if (windows_program()) {
+        expect_receive_failure_end(run, {reset_line(run), closed_line(run)});
+    } else {
+        expect_receive_failure_end(run, {reset_line(run)});
+    }
 }
 
 struct SizeZeroCase {
