@@ -173,6 +173,13 @@ TEST_F(WinsockE2E, StartUpConnectAndCleanUpOnEveryFailure) {
                SEND_CHAT_LINE, "recv -> error", "closesocket", "WSACleanup"}),
          BANNER, {"(CInSim)The link to 127.0.0.1 port 29999 was reset", FAILED_TO_RECEIVE},
          "a reset (WSAECONNRESET) ends the program like a closed link, and is named"},
+        {"send-waits", "127.0.0.1",
+         then({SEND_ISI, "recv 20", SEND_CHAT_LINE /* -> would block */, "select for room to send, 5 s",
+               SEND_CHAT_LINE, SEND_CHAT_LINE, SEND_CHAT_LINE, SEND_CHAT_LINE, SEND_CHAT_LINE, SEND_CHAT_LINE,
+               "recv 0", "closesocket", "WSACleanup"}),
+         BANNER, {"(CInSim)The simulator at 127.0.0.1 port 29999 closed the link", FAILED_TO_RECEIVE},
+         "a send that finds no room waits at most 5 s for the socket to become writable, then sends the same "
+         "line whole: the socket never blocks"},
     };
     for (const Case& c : cases) run(c);
 }
