@@ -1,9 +1,10 @@
 // The link's rules with no socket, no clock and no console: it is fed the
 // bytes received and the time, queues every byte the link sends (the
 // identification, each keep-alive's answer, the close request and the
-// program's packets), and names the absolute time of its deadline. It frames
-// the stream into packets, answers keep-alives, keeps the handshake (the
-// version reply, and the unit Size counts in) and the silence limit.
+// program's packets), and names the absolute times of its deadlines, a
+// receive's and a send's. It frames the stream into packets, answers
+// keep-alives, keeps the handshake (the version reply, and the unit Size
+// counts in) and the silence limit both ways.
 //
 // A driver's loop (CInSim's): step(now); on send, send the bytes of each
 // queued() packet until send_deadline() comes, saying what went out with
@@ -84,16 +85,17 @@ public:
     // its size): the send's silence starts again, and a packet whose last
     // byte went out is dropped.
     void sent(std::size_t count, ms now);
-    // The first packet queued will never go out whole (its send failed): the
-    // rest of it is dropped.
+    // The rest of the first packet queued is dropped: it will never go out
+    // (its send failed), or the caller sent it whole. The send's silence is
+    // left as it was.
     void sent();
     // When the send under way runs out of the silence limit: the last byte
-    // out, or the moment the queue last filled, and the limit.
+    // out, or the moment a packet went into the empty queue, and the limit.
     ms send_deadline() const { return last_moved + silence_limit; }
     // No byte could go out up to `now`, at or past send_deadline(): the link
     // ends as send_stalled (unless it had ended already) and its queue is
-    // dropped; nothing more is queued on it. Nothing happens
-    // earlier, or with nothing queued.
+    // dropped; nothing more is queued on it. Nothing happens earlier, or
+    // with nothing queued.
     void handle_send_timeout(ms now);
 
     // --- what came
