@@ -85,18 +85,20 @@ LinkFault CInSim::drain() {
             core.sent();
             continue;
         }
-        const auto wait =
-            std::clamp(core.send_deadline() - clock.now(), std::chrono::milliseconds(0), limits.single_wait);
+        const auto began = clock.now();
+        const auto wait = std::clamp(core.send_deadline() - began, std::chrono::milliseconds(0), limits.single_wait);
         const Sent got = transport.send(out.bytes, out.size, wait);
         if (got.fault != LinkFault::none) {
             fault = got.fault;
             core.sent();
         } else if (got.count > 0) {
             core.sent(got.count, clock.now());
-        } else if (clock.now() >= core.send_deadline()) {
-            // The last wait began at the deadline or ran into it: the
-            // socket took nothing for the whole silence limit.
-            core.handle_send_timeout(clock.now());
+        } else if (began >= core.send_deadline()) {
+            // Even the last try, begun with nothing left of the limit, moved
+            // nothing. (A socket may take bytes before it reports itself
+            // writable: Linux reports it so only once a third of its buffer
+            // is free, so that try is made, not skipped.)
+            core.handle_send_timeout(began);
             return LinkFault::send_stalled;
         }
     }

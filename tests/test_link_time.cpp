@@ -160,6 +160,8 @@ TEST_F(LinkTime, ASendThatMovesNoByteFor70sEndsTheLinkAndOneThatMovesKeepsIt) {
          false, seconds(480), "a byte a minute: each starts the 70 s again, and the packet goes out whole"},
         {{{seconds(40), all}}, false, seconds(40), "a pause of 40 s, then it reads everything"},
         {{{seconds(69), 3}, {seconds(138), all}}, false, seconds(138), "3 bytes just in time, then the rest"},
+        {{{seconds(70), all}}, false, seconds(70),
+         "room just as the limit runs out, after the last wait began: the last try takes it"},
     };
     for (const auto& c : cases) {
         transport.sent.clear();
@@ -180,11 +182,13 @@ TEST_F(LinkTime, ASendThatMovesNoByteFor70sEndsTheLinkAndOneThatMovesKeepsIt) {
             EXPECT_EQ(insim.packet_type(), 11) << c.why;
             continue;
         }
-        EXPECT_EQ(transport.send_limits, std::vector<ms>(14, seconds(5))) << c.why << ": waits of 5 s up to the limit";
+        std::vector<ms> tries(14, seconds(5));
+        tries.push_back(ms(0));
+        EXPECT_EQ(transport.send_limits, tries) << c.why << ": waits of 5 s up to the limit, then a last try";
         EXPECT_TRUE(transport.sent.empty()) << c.why;
         EXPECT_EQ(insim.write_packet(&bfn), -1) << c.why << ": the next send fails";
         EXPECT_EQ(clock.time() - began, c.sent_by) << c.why << ": at once";
-        EXPECT_EQ(transport.send_limits.size(), 14u) << c.why << ": without touching the socket";
+        EXPECT_EQ(transport.send_limits.size(), 15u) << c.why << ": without touching the socket";
         EXPECT_EQ(insim.read_packet(), -1) << c.why << ": the next read fails, though a packet waits";
         EXPECT_EQ(insim.report().fault, LinkFault::send_stalled) << c.why;
         EXPECT_EQ(err_lines(insim), STALL_LINE) << c.why;
@@ -312,8 +316,8 @@ TEST_F(ProgramTime, AStartLightWhoseSendStallsKeepsItsPausesAndTheProgramEndsAtT
     // lamps, the frame again, 2 lamps.
     ASSERT_EQ(transport.sent.size(), 1u + 6 + 18 + 1 + 5 + 4 + 5 + 2);
     EXPECT_EQ(transport.moved_at.back(), seconds(9)) << "the second yellow lamp, the last byte out";
-    EXPECT_EQ(transport.send_limits.size(), transport.sent.size() + 14)
-        << "one call for each packet sent, 14 waits of 5 s for the third lamp, and none after the stall";
+    EXPECT_EQ(transport.send_limits.size(), transport.sent.size() + 15)
+        << "one call for each packet sent, 14 waits of 5 s and a last try for the third lamp, none after the stall";
 }
 
 // With the track's lights on, the link identifies as version 8 and the

@@ -153,8 +153,8 @@ void LinkCore::sent() {
     if (++out_first == out_count) out_first = out_count = 0;
 }
 
-void LinkCore::handle_send_timeout(ms now) {
-    if (out_first == out_count || now < send_deadline()) return;
+void LinkCore::handle_send_timeout(ms began) {
+    if (out_first == out_count || began < send_deadline()) return;
     // An end that came first (a refused handshake) stays the link's cause.
     if (end_fault == LinkFault::none) end_with(LinkFault::send_stalled);
     send_stalled = true;

@@ -9,7 +9,7 @@
 // A driver's loop (CInSim's): step(now); on send, send the bytes of each
 // queued() packet until send_deadline() comes, saying what went out with
 // sent(count, now), or sent() for a packet whose send failed, or
-// handle_send_timeout() when the deadline came with nothing sent; on
+// handle_send_timeout() when a last try begun at the deadline sent nothing; on
 // receive, receive into space() until bytes come or deadline() comes, and
 // say what came with received(), or end() with the transport's fault, or
 // handle_timeout() when the deadline came with nothing; then step again.
@@ -92,11 +92,11 @@ public:
     // When the send under way runs out of the silence limit: the last byte
     // out, or the moment a packet went into the empty queue, and the limit.
     ms send_deadline() const { return last_moved + silence_limit; }
-    // No byte could go out up to `now`, at or past send_deadline(): the link
-    // ends as send_stalled (unless it had ended already) and its queue is
-    // dropped; nothing more is queued on it. Nothing happens earlier, or
-    // with nothing queued.
-    void handle_send_timeout(ms now);
+    // A try to send that began at `began`, at or past send_deadline(), moved
+    // nothing: the link ends as send_stalled (unless it had ended already)
+    // and its queue is dropped; nothing more is queued on it. Nothing
+    // happens for a try begun earlier, or with nothing queued.
+    void handle_send_timeout(ms began);
 
     // --- what came
     // The current packet: empty before any, after a failed step, and for a
