@@ -81,18 +81,36 @@ LinkFault CInSim::drain() {
     LinkFault fault = LinkFault::none;
     for (PacketView out = core.queued(); out.size > 0; out = core.queued()) {
         // After a failed send the rest can no longer follow in order.
-        if (fault == LinkFault::none) fault = transport.send(out.bytes, out.size);
-        core.sent();
+        if (fault != LinkFault::none) {
+            core.sent();
+            continue;
+        }
+        const auto began = clock.now();
+        const auto wait = std::clamp(core.send_deadline() - began, std::chrono::milliseconds(0), limits.single_wait);
+        const Sent got = transport.send(out.bytes, out.size, wait);
+        if (got.fault != LinkFault::none) {
+            fault = got.fault;
+            core.sent();
+        } else if (got.count > 0) {
+            core.sent(got.count, clock.now());
+        } else if (began >= core.send_deadline()) {
+            // Even the last try, begun with nothing left of the limit, moved
+            // nothing. (A socket may take bytes before it reports itself
+            // writable: Linux reports it so only once a third of its buffer
+            // is free, so that try is made, not skipped.)
+            core.handle_send_timeout(began);
+            return LinkFault::send_stalled;
+        }
     }
     return fault;
 }
 
 int CInSim::send_bytes(const unsigned char* bytes, std::size_t count) {
-    return core.queue(bytes, count) && drain() == LinkFault::none ? 0 : -1;
+    return core.queue(bytes, count, clock.now()) && drain() == LinkFault::none ? 0 : -1;
 }
 
 int CInSim::close_link() {
-    if (!core.queue_close() || drain() != LinkFault::none) return -1;
+    if (!core.queue_close(clock.now()) || drain() != LinkFault::none) return -1;
     transport.close();
     core.end(LinkFault::no_link);
     return 0;

@@ -39,8 +39,9 @@ public:
 
     // Blocks until one whole packet is current, answering keep-alives on the
     // way: 0; -2 when the simulator ended the stream; -1 on every other
-    // failure (no link, the wait, the receive, a keep-alive's answer, a Size
-    // of 0, the silence limit). After a failure no packet is current.
+    // failure (no link, the wait, the receive, a reset, a keep-alive's
+    // answer, a Size of 0, the silence limit, a send that stalled). After a
+    // failure no packet is current.
     int read_packet();
 
     // The current packet's type byte; 0 when none is current.
@@ -52,7 +53,10 @@ public:
     PacketView current_packet() const;
 
     // write_packet, inherited from PacketSink, sends a record's first Size
-    // bytes whole: 0 when sent, -1 when the send fails.
+    // bytes whole: 0 when sent, -1 when the send fails. A send waits for
+    // room in waits of at most the single-wait limit; one that moves no byte
+    // for the silence limit ends the link (send_stalled): from then on every
+    // write_packet fails at once and the next read_packet fails.
 
     // Sends the close request and closes: 0. -1, and nothing closed, when
     // the request cannot be sent.
@@ -66,7 +70,9 @@ private:
     int run();
     // One wait for bytes, until they come or the core's deadline.
     void receive();
-    // Sends everything the core queued: none, or the first send's fault.
+    // Sends everything the core queued, each packet from where it stopped:
+    // none, or the first send's fault (send_stalled when the core ended
+    // the link for it).
     LinkFault drain();
 
     const LinkLimits limits;

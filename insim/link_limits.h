@@ -6,10 +6,12 @@
 
 struct LinkLimits {
     // After this long without a byte from the simulator the link is gone,
-    // even if no end of the connection ever arrived.
+    // even if no end of the connection ever arrived; and so it is after this
+    // long in which a send could hand the simulator no byte.
     std::chrono::milliseconds silence;
     // A connection not made within this time never will be soon.
     std::chrono::milliseconds connect;
-    // One wait for bytes lasts at most this long, and is then made again.
+    // One wait for bytes, or for room to send, lasts at most this long, and
+    // is then made again.
     std::chrono::milliseconds single_wait;
 };

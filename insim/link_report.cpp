@@ -14,11 +14,30 @@ const char* link_cause(const LinkReport& report, char* text, std::size_t size) {
     if (size == 0) return text;
     text[0] = '\0';
     const unsigned char* a = report.address;
-    if (report.fault == LinkFault::no_answer) {
-        std::snprintf(text, size, "No answer from %u.%u.%u.%u port %u within %lld s", a[0], a[1], a[2], a[3],
-                      static_cast<unsigned>(report.port), whole_seconds(report.limit));
-    } else if (report.fault == LinkFault::silence) {
-        std::snprintf(text, size, "Nothing received from the simulator for %lld s", whole_seconds(report.limit));
+    const unsigned port = report.port;
+    const long long limit = whole_seconds(report.limit);
+    switch (report.fault) {
+    case LinkFault::no_answer:
+        std::snprintf(text, size, "No answer from %u.%u.%u.%u port %u within %lld s", a[0], a[1], a[2], a[3], port,
+                      limit);
+        break;
+    case LinkFault::silence:
+        std::snprintf(text, size, "Nothing received from %u.%u.%u.%u port %u for %lld s", a[0], a[1], a[2], a[3],
+                      port, limit);
+        break;
+    case LinkFault::send_stalled:
+        std::snprintf(text, size, "Nothing could be sent to %u.%u.%u.%u port %u for %lld s", a[0], a[1], a[2], a[3],
+                      port, limit);
+        break;
+    case LinkFault::closed:
+        std::snprintf(text, size, "The simulator at %u.%u.%u.%u port %u closed the link", a[0], a[1], a[2], a[3],
+                      port);
+        break;
+    case LinkFault::reset:
+        std::snprintf(text, size, "The link to %u.%u.%u.%u port %u was reset", a[0], a[1], a[2], a[3], port);
+        break;
+    default:
+        break;
     }
     return text;
 }
@@ -56,6 +75,9 @@ void print_link_lines(const LinkReport& report, std::ostream& out, std::ostream&
         err << std::endl;
         break;
     case LinkFault::silence:
+    case LinkFault::send_stalled:
+    case LinkFault::closed:
+    case LinkFault::reset:
         err << "(CInSim)" << link_cause(report, cause, sizeof cause) << std::endl;
         break;
     default:

@@ -18,7 +18,9 @@ enum class LinkFault : std::uint8_t {
     connect_failed,          // any other error of the connect
     no_answer,               // the connect was not made within the connect limit
     send_failed,             // a send failed (the IS_ISI, a keep-alive's answer, a packet)
+    send_stalled,            // no byte of a send could go out for the silence limit
     receive_failed,          // an error of the wait or the receive, or an urgent byte
+    reset,                   // the connection was reset (a receive found it so)
     closed,                  // the simulator ended the stream
     identification_refused,  // ... before its version reply
     not_version,             // the first packet was not a version reply of 20 bytes
@@ -33,12 +35,14 @@ struct LinkReport {
     bool unresolved = false;
     char host[128] = {};  // the host as given, cut to fit
     char why[128] = {};   // the resolver's reason
-    // The connect's faults: the address and port tried, and the system's
-    // reason for connect_refused and connect_failed.
+    // The address and port the connect tried, kept for the link's whole
+    // life: every cause line names them. The system's reason for
+    // connect_refused and connect_failed.
     unsigned char address[4] = {};
     std::uint16_t port = 0;
     char reason[128] = {};
-    std::chrono::milliseconds limit{0};  // no_answer: the connect limit; silence: the silence limit
+    // no_answer: the connect limit; silence and send_stalled: the silence limit
+    std::chrono::milliseconds limit{0};
 };
 
 // The link's console lines for `report`, each ended by a newline and
@@ -49,6 +53,7 @@ struct LinkReport {
 void print_link_lines(const LinkReport& report, std::ostream& out, std::ostream& err, const char* port_setting);
 
 // The cause of `report` in words when a console line names one (the connect
-// limit, the silence limit), written into `text` (always zero-terminated);
-// "" otherwise. Returns `text`.
+// limit, the silence limit of a receive or of a send, the stream closed or
+// reset), written into `text` (always zero-terminated, cut to fit); ""
+// otherwise. Each names the address and port. Returns `text`.
 const char* link_cause(const LinkReport& report, char* text, std::size_t size);

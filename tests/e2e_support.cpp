@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 std::string settings_file(std::uint16_t port, std::map<int, std::string> values, const std::string& line_end) {
     values.emplace(2, "127.0.0.1");
     values.emplace(5, std::to_string(port));
@@ -37,7 +39,15 @@ AddonRun::~AddonRun() {
     }
 }
 
-void expect_receive_failure_end(AddonRun& run) {
+std::string closed_line(const AddonRun& run) {
+    return "(CInSim)The simulator at 127.0.0.1 port " + std::to_string(run.sim.port()) + " closed the link";
+}
+
+std::string reset_line(const AddonRun& run) {
+    return "(CInSim)The link to 127.0.0.1 port " + std::to_string(run.sim.port()) + " was reset";
+}
+
+void expect_receive_failure_end(AddonRun& run, const std::vector<std::string>& causes) {
     auto status = await_exit(run.addon, "the program's exit after the failed reception");
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 255) << "-1 means it was ended by a signal";
@@ -45,7 +55,12 @@ void expect_receive_failure_end(AddonRun& run) {
     ASSERT_FALSE(err.empty());
     EXPECT_EQ(err.back(), RECEIVE_FAILURE);
     if (run.started_cleanly) {
-        EXPECT_EQ(err, std::vector<std::string>{RECEIVE_FAILURE}) << "nothing on standard error before the link ended";
+        if (causes.empty()) {
+            EXPECT_EQ(err, std::vector<std::string>{RECEIVE_FAILURE}) << "nothing on standard error before the link ended";
+        } else {
+            ASSERT_EQ(err.size(), 2u) << "the cause, then the failure line: " << run.err();
+            EXPECT_NE(std::find(causes.begin(), causes.end(), err[0]), causes.end()) << "the cause: " << err[0];
+        }
     }
     EXPECT_NE(run.out().find("*Connected to LFS version: 0.7F"), std::string::npos);
 }

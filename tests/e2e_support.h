@@ -46,10 +46,16 @@ struct AddonRun {
 };
 
 constexpr const char* RECEIVE_FAILURE = "*Failed to receive Live For Speed packages";
+// The link's cause lines for a stream the stand-in closed, and for a reset:
+// they name its address and port.
+std::string closed_line(const AddonRun& run);
+std::string reset_line(const AddonRun& run);
 // The program ended the way a failed reception ends it: its line last on
-// standard error (and alone there after a clean start), status -1 (255), and
-// the banner still on standard output. Fails the running test otherwise.
-void expect_receive_failure_end(AddonRun& run);
+// standard error, status -1 (255), and the banner still on standard output.
+// After a clean start the failure line is alone on standard error, or comes
+// right after one of `causes` (the link's cause line) when any is given.
+// Fails the running test otherwise.
+void expect_receive_failure_end(AddonRun& run, const std::vector<std::string>& causes = {});
 
 // Lines of `text`, split at line feeds, carriage returns dropped.
 std::vector<std::string> lines_of(const std::string& text);

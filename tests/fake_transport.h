@@ -3,7 +3,9 @@
 // is kept, packet by packet. A wait for bytes ends when the script's next
 // step comes within its limit (the clock moves on to it), else after the
 // whole limit; a step due just as the limit runs out is seen by the next
-// look. No socket, no real wait.
+// look. The simulator reads everything unless the script says how many
+// bytes it takes and when (stop_reading, read_at); a send waits for room the
+// same way a receive waits for bytes. No socket, no real wait.
 #pragma once
 
 #include <algorithm>
@@ -40,6 +42,14 @@ public:
     void fail_receives() { receive_fails = true; }
     // Sends fail from the `n`th on (1: the next); 0: none fail.
     void fail_sends_from(std::size_t n) { send_fail_from = sent.size() + n; }
+    // From now on the simulator takes no byte the link sends...
+    void stop_reading() { room = 0; }
+    // ... until `when`, when it takes `count` more (EVERYTHING: it reads
+    // again as it did).
+    static constexpr std::size_t EVERYTHING = static_cast<std::size_t>(-1);
+    void read_at(ms when, std::size_t count) {
+        clock.at(when, [this, count] { room = count == EVERYTHING || room == EVERYTHING ? EVERYTHING : room + count; });
+    }
 
     // How the next connect ends (none: made); with no_answer the clock moves
     // on by the limit. A failed connect names 127.0.0.1 and `next_reason`.
@@ -49,7 +59,9 @@ public:
     // --- what the link did
     std::vector<ms> connect_limits;  // the limit of every connect
     std::vector<ms> receive_limits;  // the limit of every receive, in order
-    std::vector<Bytes> sent;         // every send, one packet each
+    std::vector<ms> send_limits;     // the limit of every send, in order
+    std::vector<Bytes> sent;         // what went out, one packet each, however many sends it took
+    std::vector<ms> moved_at;        // when each send that moved bytes moved them
     int closes = 0;                  // releases of a held connection
     bool holds = false;              // a connection is held
 
@@ -82,14 +94,29 @@ public:
         return {count, LinkFault::none};
     }
 
-    LinkFault send(const unsigned char* bytes, std::size_t count) override {
-        if (!holds) return LinkFault::send_failed;
+    Sent send(const unsigned char* bytes, std::size_t count, ms limit) override {
+        send_limits.push_back(limit);
+        if (!holds) return {0, LinkFault::send_failed};
         if (send_fail_from != 0 && sent.size() + 1 >= send_fail_from) {
             ++failed_sends;
-            return LinkFault::send_failed;
+            return {0, LinkFault::send_failed};
         }
-        sent.emplace_back(bytes, bytes + count);
-        return LinkFault::none;
+        const ms until = clock.time() + limit;
+        while (room == 0 && clock.next_event() < until) clock.advance(clock.next_event() - clock.time());
+        if (room == 0) {
+            clock.pass_to(until);
+            return {0, LinkFault::none};
+        }
+        const std::size_t moved = std::min(count, room);
+        if (room != EVERYTHING) room -= moved;
+        if (rest_follows) {
+            sent.back().insert(sent.back().end(), bytes, bytes + moved);
+        } else {
+            sent.emplace_back(bytes, bytes + moved);
+        }
+        rest_follows = moved < count;
+        moved_at.push_back(clock.time());
+        return {moved, LinkFault::none};
     }
 
     void close() override { release(); }
@@ -104,6 +131,8 @@ private:
         ++closes;
         holds = false;
         pending.clear();
+        room = EVERYTHING;
+        rest_follows = false;
         ended = false;
         receive_fails = false;
     }
@@ -113,4 +142,6 @@ private:
     bool ended = false;
     bool receive_fails = false;
     std::size_t send_fail_from = 0;
+    std::size_t room = EVERYTHING;  // bytes the simulator takes before it reads no more
+    bool rest_follows = false;      // the last send moved part of a packet: the next moves its rest
 };

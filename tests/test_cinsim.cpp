@@ -315,20 +315,25 @@ TEST(LinkLines, EachReportPrintsItsLines) {
     std::snprintf(unresolved.reason, sizeof unresolved.reason, "Network is unreachable");
     std::snprintf(unresolved.host, sizeof unresolved.host, "no..such.invalid");
     std::snprintf(unresolved.why, sizeof unresolved.why, "Name or service not known");
-    LinkReport no_answer = report_of(LinkFault::no_answer);
-    const unsigned char address[4] = {10, 0, 0, 7};
-    std::memcpy(no_answer.address, address, 4);
-    no_answer.port = 29999;
+    // Four different bytes, so that no two of them can trade places unseen.
+    const unsigned char address[4] = {10, 1, 2, 3};
+    const auto at = [&address](LinkFault fault) {
+        LinkReport r = report_of(fault);
+        std::memcpy(r.address, address, 4);
+        r.port = 29999;
+        return r;
+    };
+    LinkReport no_answer = at(LinkFault::no_answer);
     no_answer.limit = std::chrono::seconds(10);
-    LinkReport refused = report_of(LinkFault::connect_refused);
-    std::memcpy(refused.address, address, 4);
-    refused.port = 29999;
+    LinkReport refused = at(LinkFault::connect_refused);
     std::snprintf(refused.reason, sizeof refused.reason, "Connection refused");
     LinkReport failed = refused;
     failed.fault = LinkFault::connect_failed;
     std::snprintf(failed.reason, sizeof failed.reason, "Network is unreachable");
-    LinkReport silence = report_of(LinkFault::silence);
+    LinkReport silence = at(LinkFault::silence);
     silence.limit = std::chrono::seconds(70);
+    LinkReport stalled = at(LinkFault::send_stalled);
+    stalled.limit = std::chrono::seconds(70);
     const LineCase cases[] = {
         {report_of(LinkFault::none), "", "", "", "nothing went wrong"},
         {report_of(LinkFault::no_socket_library), "(CInSim)Critical: Cannot create socket\n", "", "",
@@ -336,24 +341,31 @@ TEST(LinkLines, EachReportPrintsItsLines) {
         {report_of(LinkFault::no_socket), "", "(CInSim)Critical: Cannot get socket handle\n", "", "no socket"},
         {refused, "",
          "(CInSim)Critical: Cannot connect\n"
-         "(CInSim)Connecting to 10.0.0.7 port 29999 failed: Connection refused. Nothing listens there: start InSim "
+         "(CInSim)Connecting to 10.1.2.3 port 29999 failed: Connection refused. Nothing listens there: start InSim "
          "on that port in the simulator (/insim 29999) and check that line 5 of orvandel.tovek names it.\n",
          "", "refused: the address, the port, the reason and what to do"},
         {failed, "",
          "(CInSim)Critical: Cannot connect\n"
-         "(CInSim)Connecting to 10.0.0.7 port 29999 failed: Network is unreachable.\n",
+         "(CInSim)Connecting to 10.1.2.3 port 29999 failed: Network is unreachable.\n",
          "", "another failure: the address, the port and the reason"},
         {unresolved, "",
          "(CInSim)Cannot resolve host \"no..such.invalid\": Name or service not known\n"
          "(CInSim)Critical: Cannot connect\n"
          "(CInSim)Connecting to 255.255.255.255 port 29999 failed: Network is unreachable.\n",
          "", "the lookup's line first"},
-        {no_answer, "", "(CInSim)No answer from 10.0.0.7 port 29999 within 10 s\n(CInSim)Critical: Cannot connect\n",
-         "No answer from 10.0.0.7 port 29999 within 10 s", "the connect limit names its cause"},
-        {silence, "", "(CInSim)Nothing received from the simulator for 70 s\n",
-         "Nothing received from the simulator for 70 s", "the silence limit names its cause"},
-        {report_of(LinkFault::identification_refused), "", "", "", "the program names a refusal's causes, not the link"},
-        {report_of(LinkFault::closed), "", "", "", "the end of the stream has no line of the link's"},
+        {no_answer, "", "(CInSim)No answer from 10.1.2.3 port 29999 within 10 s\n(CInSim)Critical: Cannot connect\n",
+         "No answer from 10.1.2.3 port 29999 within 10 s", "the connect limit names its cause"},
+        {silence, "", "(CInSim)Nothing received from 10.1.2.3 port 29999 for 70 s\n",
+         "Nothing received from 10.1.2.3 port 29999 for 70 s", "the silence limit names its cause and where"},
+        {stalled, "", "(CInSim)Nothing could be sent to 10.1.2.3 port 29999 for 70 s\n",
+         "Nothing could be sent to 10.1.2.3 port 29999 for 70 s", "a send that stalled names its cause and where"},
+        {at(LinkFault::closed), "", "(CInSim)The simulator at 10.1.2.3 port 29999 closed the link\n",
+         "The simulator at 10.1.2.3 port 29999 closed the link", "the end of the stream names where"},
+        {at(LinkFault::reset), "", "(CInSim)The link to 10.1.2.3 port 29999 was reset\n",
+         "The link to 10.1.2.3 port 29999 was reset", "a reset names where"},
+        {at(LinkFault::identification_refused), "", "", "", "the program names a refusal's causes, not the link"},
+        {at(LinkFault::receive_failed), "", "", "", "a failed receive or wait has no line of the link's"},
+        {at(LinkFault::send_failed), "", "", "", "nor has a failed send"},
     };
     for (const auto& c : cases) {
         std::ostringstream out, err;

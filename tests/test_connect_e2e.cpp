@@ -147,7 +147,7 @@ TEST(ConnectE2E, IdentificationRefusedNamesTheUsualCauses) {
 
 // The notification socket's name may also be in the abstract namespace;
 // the end of the link is reported with the add-on's own words when the link
-// names no cause of its own.
+// names no cause of its own, as for a stream that cannot be framed.
 TEST(ServiceNotifyE2E, AbstractSocketGetsReadyAndTheEnd) {
     if (windows_program()) GTEST_SKIP() << "Windows has no service manager that listens for notifications";
     AddonRun run;
@@ -159,7 +159,7 @@ TEST(ServiceNotifyE2E, AbstractSocketGetsReadyAndTheEnd) {
     EXPECT_TRUE(notify.quiet()) << "not ready before the version reply";
     ASSERT_TRUE(run.sim.send(sim_packets::ver("0.7F", 9)));
     EXPECT_EQ(notify.next("the status once connected"), "READY=1\nSTATUS=Connected to LFS 0.7F, InSim 9");
-    run.sim.close();
+    ASSERT_TRUE(run.sim.send(from_hex("00 0B 00 00")));
     expect_receive_failure_end(run);
     EXPECT_EQ(notify.next("the end"), "STATUS=Failed to receive Live For Speed packages");
 }

@@ -89,14 +89,19 @@ TEST(FaultsE2E, SimulatorClosingInTheMiddleOfAPacketEndsWithoutHandingItOut) {
     expect_info_deletions(run.sim);
     EXPECT_TRUE(await_closed(run.sim, "the program to close the link, the torn chat line unanswered"));
     EXPECT_EQ(run.sim.pending(), 0u);
-    expect_receive_failure_end(run);
+    expect_receive_failure_end(run, {closed_line(run)});
 }
 
 TEST(FaultsE2E, ConnectionResetEndsWithReceiveFailure) {
     AddonRun run;
     connect_and_greet(run);
     run.sim.reset();
-    expect_receive_failure_end(run);
+    // Wine's sockets hand a reset on as the end of the stream.
+    if (windows_program()) {
+        expect_receive_failure_end(run, {reset_line(run), closed_line(run)});
+    } else {
+        expect_receive_failure_end(run, {reset_line(run)});
+    }
 }
 
 struct SizeZeroCase {
@@ -258,7 +263,8 @@ TEST(FaultsE2E, SendAfterTheSimulatorHasGoneEndsWithReceiveFailureNotSigpipe) {
     for (int i = 0; i < 10; ++i) many = many + sim_packets::mso("^1!r1", 1);
     ASSERT_TRUE(run.sim.send(many));
     run.sim.close();
-    expect_receive_failure_end(run);
+    // The end of the stream, or the reset the first button drew, whichever is read first.
+    expect_receive_failure_end(run, {closed_line(run), reset_line(run)});
 }
 
 TEST(FaultsE2E, SignalStopAndContinueWhileIdleKeepsServing) {

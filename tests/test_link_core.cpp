@@ -159,6 +159,8 @@ TEST(LinkCoreHandshake, VersionReplyItsUnitRefusalAndOtherFirstPackets) {
         {{"08 02 01 00 30 2E 37 46"}, {isi, "receive", "not version"}, "a reply of Size 8 is refused"},
         {{"01 03 00 00", "02 02 01 00 30 2E 37 46"}, {isi, "receive", "send 01 03 00 00", "receive", "not version"},
          "and so is one of Size 2 in 4-byte units (8 bytes)"},
+        {{"01 03 00 00", "00"}, {isi, "receive", "send 01 03 00 00", "receive", "unframeable"},
+         "once a keep-alive said 4-byte units, a lone Size 0 before the reply is refused at once"},
         {{"END"}, {isi, "receive", "refused"}, "the simulator ending the stream before its reply refused us"},
         {{"14 02 01", "END"}, {isi, "receive", "receive", "refused"}, "also in the middle of the reply"},
     };
@@ -330,13 +332,13 @@ TEST(LinkCoreSending, EveryPacketTheAddOnSendsGoesOutInFourByteUnits) {
     for (const auto& c : cases) {
         LinkedCore linked(true);
         const Bytes record = from_hex(c.record);
-        ASSERT_TRUE(linked.core.queue(record.data(), record.size())) << c.why;
+        ASSERT_TRUE(linked.core.queue(record.data(), record.size(), ms(0))) << c.why;
         EXPECT_EQ(hex_of(linked.core.queued()), to_hex(from_hex(c.wire))) << c.why;
         EXPECT_EQ(to_hex(record), to_hex(from_hex(c.record))) << c.why << ": the add-on's record is not changed";
     }
     LinkedCore in_bytes;
     const Bytes mst = from_hex("08 2A 01 00 FF 0A 00 00");
-    ASSERT_TRUE(in_bytes.core.queue(mst.data(), mst.size()));
+    ASSERT_TRUE(in_bytes.core.queue(mst.data(), mst.size(), ms(0)));
     EXPECT_EQ(hex_of(in_bytes.core.queued()), "08 2a 01 00 ff 0a 00 00") << "in bytes, byte for byte";
 }
 
@@ -344,22 +346,107 @@ TEST(LinkCoreSending, TheQueueSendsInOrderAndRefusesWhatItCannotSend) {
     LinkedCore linked(true);
     LinkCore& core = linked.core;
     const Bytes six = from_hex("06 03 00 00 00 00");
-    EXPECT_FALSE(core.queue(six.data(), six.size())) << "6 bytes are no whole number of 4-byte units";
-    EXPECT_FALSE(core.queue(six.data(), 0)) << "nothing to send";
+    EXPECT_FALSE(core.queue(six.data(), six.size(), ms(0))) << "6 bytes are no whole number of 4-byte units";
+    EXPECT_FALSE(core.queue(six.data(), 0, ms(0))) << "nothing to send";
     EXPECT_EQ(core.queued().size, 0u);
     const Bytes bfn = from_hex("08 2A 01 00 FF 0A 00 00");
     int queued = 0;
-    while (core.queue(bfn.data(), bfn.size()) && queued < 100) ++queued;
+    while (core.queue(bfn.data(), bfn.size(), ms(0)) && queued < 100) ++queued;
     EXPECT_GT(queued, 1) << "more than one packet waits";
     EXPECT_LT(queued, 100) << "a fixed queue is full at some point";
-    EXPECT_TRUE(core.queue_close() == false) << "a full queue takes no close request";
+    EXPECT_TRUE(core.queue_close(ms(0)) == false) << "a full queue takes no close request";
     for (int i = 0; i < queued; ++i) {
         EXPECT_EQ(hex_of(core.queued()), "02 2a 01 00 ff 0a 00 00") << i;
         core.sent();
     }
     EXPECT_EQ(core.queued().size, 0u);
-    ASSERT_TRUE(core.queue_close()) << "room again once sent";
+    ASSERT_TRUE(core.queue_close(ms(0))) << "room again once sent";
     EXPECT_EQ(hex_of(core.queued()), "01 03 00 02") << "the close request, Size 1";
+}
+
+// A send's silence: from the moment a packet goes into the empty queue, and
+// again from each byte that goes out, the simulator has the silence limit
+// to take a byte. The driver says what went out and when, and tells the
+// core when a wait for room ran into the deadline with nothing.
+struct SendTimeCase {
+    std::vector<std::pair<int, std::size_t>> moved;  // seconds, bytes that went out then
+    int told_at;                                      // the driver says nothing went out up to here
+    bool stalled;
+    int deadline;  // send_deadline() after the bytes moved, in seconds
+    const char* why;
+};
+
+TEST(LinkCoreSendDeadline, NoByteFor70sEndsTheLinkAndEveryByteStartsTheLimitAgain) {
+    const SendTimeCase cases[] = {
+        {{}, 80, true, 80, "no byte for 70 s after the packet was queued at 10 s: the link is over at 80 s"},
+        {{}, 79, false, 80, "told before the deadline: nothing happens"},
+        {{{40, 1}, {70, 1}, {100, 1}, {130, 1}, {160, 1}}, 229, false, 230,
+         "bytes that trickle, one every 30 s: each starts the 70 s again"},
+        {{{40, 1}, {70, 1}, {100, 1}}, 170, true, 170, "70 s after the last byte that trickled out"},
+        {{{50, 8}}, 500, false, 120, "a pause of 40 s, then the whole packet: nothing is left to stall"},
+    };
+    for (const auto& c : cases) {
+        LinkedCore linked;
+        LinkCore& core = linked.core;
+        const Bytes bfn = from_hex("08 2A 01 00 FF 0A 00 00");
+        ASSERT_TRUE(core.queue(bfn.data(), bfn.size(), seconds(10))) << c.why;
+        EXPECT_EQ(core.send_deadline(), seconds(80)) << c.why << ": 70 s from the queue's filling";
+        std::size_t out = 0;
+        for (const auto& [at, count] : c.moved) {
+            EXPECT_EQ(hex_of(core.queued()), to_hex(Bytes(bfn.begin() + static_cast<long>(out), bfn.end())))
+                << c.why << ": the rest of the packet, from where it stopped";
+            core.sent(count, seconds(at));
+            out += count;
+        }
+        EXPECT_EQ(core.send_deadline(), seconds(c.deadline)) << c.why;
+        core.handle_send_timeout(seconds(c.told_at));
+        EXPECT_EQ(core.step(seconds(c.told_at)), c.stalled ? Step::ended : (out == bfn.size() ? Step::receive : Step::send))
+            << c.why;
+        if (!c.stalled) continue;
+        EXPECT_EQ(core.fault(), LinkFault::send_stalled) << c.why;
+        EXPECT_EQ(core.queued().size, 0u) << c.why << ": the rest of the queue is dropped";
+        EXPECT_FALSE(core.queue(bfn.data(), bfn.size(), seconds(c.told_at))) << c.why << ": nothing more is queued";
+        EXPECT_FALSE(core.queue_close(seconds(c.told_at))) << c.why << ": not even the close request";
+    }
+}
+
+// A send into an empty queue starts its own limit: a link that sent nothing
+// for an hour has the whole 70 s for its next packet.
+TEST(LinkCoreSendDeadline, AnIdleQueueStartsTheLimitAtTheNextPacket) {
+    LinkedCore linked;
+    LinkCore& core = linked.core;
+    const Bytes tiny = from_hex("04 03 00 00");
+    ASSERT_TRUE(core.queue(tiny.data(), tiny.size(), seconds(3600)));
+    ASSERT_TRUE(core.queue(tiny.data(), tiny.size(), seconds(3650))) << "a second packet behind it";
+    EXPECT_EQ(core.send_deadline(), seconds(3670)) << "counted from the first, which waits since 3600 s";
+    core.sent(4, seconds(3660));
+    EXPECT_EQ(core.send_deadline(), seconds(3730)) << "the first went out whole: the limit starts again";
+    EXPECT_EQ(hex_of(core.queued()), "04 03 00 00");
+    core.handle_send_timeout(seconds(3729));
+    EXPECT_EQ(core.step(seconds(3729)), Step::send) << "before the deadline nothing happens";
+    core.sent();
+    core.handle_send_timeout(seconds(9000));
+    EXPECT_EQ(core.step(seconds(9000)), Step::receive) << "with nothing queued, no send can stall";
+}
+
+// Nothing is queued on a link that was never started or was ended as no
+// link: a packet handed in then would go out on no connection, or on the
+// next one before its identification.
+TEST(LinkCoreSending, NothingIsQueuedBeforeStartOrAfterTheLinkIsGone) {
+    LinkCore core(LINK_LIMITS);
+    const Bytes tiny = from_hex("04 03 00 00");
+    EXPECT_FALSE(core.queue(tiny.data(), tiny.size(), ms(0))) << "before start()";
+    EXPECT_FALSE(core.queue_close(ms(0))) << "before start()";
+    EXPECT_EQ(core.queued().size, 0u);
+    core.sent(4, ms(0));
+    core.sent();
+    core.start(PROGRAM_ID, seconds(5));
+    ASSERT_EQ(core.step(seconds(5)), Step::send);
+    EXPECT_EQ(core.queued().size, sizeof(IS_ISI)) << "the identification comes first and alone";
+    core.sent(sizeof(IS_ISI), seconds(5));
+    EXPECT_EQ(core.queued().size, 0u);
+    core.end(LinkFault::no_link);
+    EXPECT_FALSE(core.queue(tiny.data(), tiny.size(), seconds(6))) << "after the link was closed";
 }
 
 TEST(LinkCoreEnds, AnEndedLinkStaysEndedWithNoPacketCurrent) {
@@ -405,7 +492,7 @@ TEST(LinkCoreStart, ASecondLinkStartsFromNothing) {
     feed(core, "03 0B 00 00 01 02 01 03 61 62 00 00 02 0B 00");  // a packet and part of another
     ASSERT_EQ(core.step(ms(0)), Step::packet);
     const Bytes bfn = from_hex("08 2A 01 00 FF 0A 00 00");
-    ASSERT_TRUE(core.queue(bfn.data(), bfn.size()));  // never sent
+    ASSERT_TRUE(core.queue(bfn.data(), bfn.size(), ms(0)));  // never sent
     core.end(LinkFault::closed);
 
     core.start(PROGRAM_ID, seconds(100));

@@ -26,8 +26,9 @@ using ms = std::chrono::milliseconds;
 using std::chrono::seconds;
 
 const char* const KEEP_ALIVE = "04 03 00 00";
+const char* const MSO_HEX = "0C 0B 00 00 00 00 01 01 5E 31 61 00";
 
-const std::string SILENCE_LINE = "(CInSim)Nothing received from the simulator for 70 s\n";
+const std::string SILENCE_LINE = "(CInSim)Nothing received from 127.0.0.1 port 29999 for 70 s\n";
 
 // Fourteen waits of 5 s, then the last look with nothing left of the limit.
 std::vector<ms> waits_of_a_silence() {
@@ -105,6 +106,71 @@ TEST_F(LinkTimeHandshake, AConnectionNeverAnsweredIsGivenUpAfterTheConnectLimit)
     EXPECT_TRUE(transport.sent.empty());
 }
 
+const std::string STALL_LINE = "(CInSim)Nothing could be sent to 127.0.0.1 port 29999 for 70 s\n";
+
+// A simulator that stops taking bytes as the add-on sends an 8-byte
+// deletion, and then takes them as the case says.
+struct SendCase {
+    std::vector<std::pair<ms, std::size_t>> reads;  // when, and how many bytes it takes then
+    bool stalled;
+    ms sent_by;  // when write_packet returns
+    const char* why;
+};
+
+TEST_F(LinkTime, ASendThatMovesNoByteFor70sEndsTheLinkAndOneThatMovesKeepsIt) {
+    const std::size_t all = FakeTransport::EVERYTHING;
+    const SendCase cases[] = {
+        {{}, true, seconds(70), "no byte for 70 s: the send fails and the link is over"},
+        {{{seconds(60), 1}, {seconds(120), 1}, {seconds(180), 1}, {seconds(240), 1}, {seconds(300), 1},
+          {seconds(360), 1}, {seconds(420), 1}, {seconds(480), 1}},
+         false, seconds(480), "a byte a minute: each starts the 70 s again, and the packet goes out whole"},
+        {{{seconds(40), all}}, false, seconds(40), "a pause of 40 s, then it reads everything"},
+        {{{seconds(69), 3}, {seconds(138), all}}, false, seconds(138), "3 bytes just in time, then the rest"},
+        {{{seconds(70), all}}, false, seconds(70),
+         "room just as the limit runs out, after the last wait began: the last try takes it"},
+    };
+    for (const auto& c : cases) {
+        transport.sent.clear();
+        open();
+        transport.send_limits.clear();
+        transport.stop_reading();
+        for (const auto& [when, count] : c.reads) transport.read_at(clock.time() + when, count);
+        const ms began = clock.time();
+        transport.deliver_at(began + c.sent_by, MSO_HEX);  // the simulator still talks
+        const IS_BFN bfn{sizeof(IS_BFN), TYPE_BFN, 1, 0, 255, 10, 0, 0};
+        EXPECT_EQ(insim.write_packet(&bfn), c.stalled ? -1 : 0) << c.why;
+        EXPECT_EQ(clock.time() - began, c.sent_by) << c.why;
+        for (const ms limit : transport.send_limits) EXPECT_LE(limit, seconds(5)) << c.why << ": no wait over 5 s";
+        if (!c.stalled) {
+            ASSERT_EQ(transport.sent.size(), 1u) << c.why;
+            EXPECT_EQ(to_hex(transport.sent[0]), "08 2a 01 00 ff 0a 00 00") << c.why << ": whole, in order";
+            EXPECT_EQ(insim.read_packet(), 0) << c.why << ": the link goes on";
+            EXPECT_EQ(insim.packet_type(), 11) << c.why;
+            continue;
+        }
+        std::vector<ms> tries(14, seconds(5));
+        tries.push_back(ms(0));
+        EXPECT_EQ(transport.send_limits, tries) << c.why << ": waits of 5 s up to the limit, then a last try";
+        EXPECT_TRUE(transport.sent.empty()) << c.why;
+        EXPECT_EQ(insim.write_packet(&bfn), -1) << c.why << ": the next send fails";
+        EXPECT_EQ(clock.time() - began, c.sent_by) << c.why << ": at once";
+        EXPECT_EQ(transport.send_limits.size(), 15u) << c.why << ": without touching the socket";
+        EXPECT_EQ(insim.read_packet(), -1) << c.why << ": the next read fails, though a packet waits";
+        EXPECT_EQ(insim.report().fault, LinkFault::send_stalled) << c.why;
+        EXPECT_EQ(err_lines(insim), STALL_LINE) << c.why;
+    }
+}
+
+// The answer to a keep-alive is a send like any other.
+TEST_F(LinkTime, AKeepAliveWhoseAnswerCannotGoOutFor70sEndsTheRead) {
+    transport.stop_reading();
+    transport.deliver_at(seconds(10), KEEP_ALIVE);
+    EXPECT_EQ(insim.read_packet(), -1);
+    EXPECT_EQ(clock.time(), seconds(80));
+    EXPECT_EQ(insim.report().fault, LinkFault::send_stalled);
+    EXPECT_EQ(err_lines(insim), STALL_LINE);
+}
+
 // The whole program on the fake clock: settings, link, greeting, loop, and
 // its way out with the lines on standard error and the service manager told.
 class ProgramTime : public FakeLink {
@@ -172,7 +238,7 @@ TEST_F(ProgramTime, ASilentSimulatorEndsTheProgramAfter70sAndTheServiceIsToldWhy
     EXPECT_EQ(err, SILENCE_LINE + "*Failed to receive Live For Speed packages\n");
     EXPECT_NE(out.find("*Connected to LFS version: 0.7F, InSim created with the version: 9\n"), std::string::npos);
     EXPECT_EQ(notify.next("the status once connected"), "READY=1\nSTATUS=Connected to LFS 0.7F, InSim 9");
-    EXPECT_EQ(notify.next("the cause before the end"), "STATUS=Nothing received from the simulator for 70 s");
+    EXPECT_EQ(notify.next("the cause before the end"), "STATUS=Nothing received from 127.0.0.1 port 29999 for 70 s");
     ASSERT_EQ(transport.sent.size(), 1u + 6) << "the IS_ISI and six greeting lines, then nothing on the way out";
 }
 
@@ -194,6 +260,30 @@ TEST_F(ProgramTime, KeepAlivesEvery30sAndAQuietLightKeepTheLinkBeyond100s) {
     ASSERT_EQ(sent.size(), 1u + 6 + 18 + 28 + 3 + 1);
     for (std::size_t i = 53; i < 56; ++i) EXPECT_EQ(to_hex(sent[i]), KEEP_ALIVE) << "packet " << i + 1;
     EXPECT_EQ(mst_text(sent[56]), "/msg ^3>> ^7Our facebook is: ^7facebook.example/dark");
+}
+
+// The simulator stops reading just as the third yellow lamp goes out, 10 s
+// in: that send waits out the 70 s and fails; the light goes on with its
+// pauses as they were, its remaining sends fail without a wait, and the
+// program ends at the next read with the cause.
+TEST_F(ProgramTime, AStartLightWhoseSendStallsKeepsItsPausesAndTheProgramEndsAtTheNextRead) {
+    send_at(seconds(1), concat(sim_packets::ncn(1, "Mara", "Mara"), sim_packets::mso("^8!luz", 2, 1)));
+    clock.at(seconds(10), [this] { transport.stop_reading(); });
+    send_at(seconds(30), from_hex(KEEP_ALIVE));  // waits, unread, in the socket
+    EXPECT_EQ(run(), -1);
+    // 10 s, 70 s of the stalled send, then the green delay (3.301 s with a
+    // draw of 0) and the 5 s it is shown.
+    EXPECT_EQ(clock.time(), seconds(80) + ms(3301) + seconds(5)) << "the light's pauses after the stall as always";
+    EXPECT_EQ(err, STALL_LINE + "*Failed to receive Live For Speed packages\n");
+    EXPECT_EQ(notify.next("the status once connected"), "READY=1\nSTATUS=Connected to LFS 0.7F, InSim 9");
+    EXPECT_EQ(notify.next("the cause before the end"), "STATUS=Nothing could be sent to 127.0.0.1 port 29999 for 70 s");
+    // IS_ISI, 6 greeting lines, 18 welcome packets, the light's chat line,
+    // and the light up to its second yellow lamp: its frame of 5 buttons, 4
+    // lamps, the frame again, 2 lamps.
+    ASSERT_EQ(transport.sent.size(), 1u + 6 + 18 + 1 + 5 + 4 + 5 + 2);
+    EXPECT_EQ(transport.moved_at.back(), seconds(9)) << "the second yellow lamp, the last byte out";
+    EXPECT_EQ(transport.send_limits.size(), transport.sent.size() + 15)
+        << "one call for each packet sent, 14 waits of 5 s and a last try for the third lamp, none after the stall";
 }
 
 // With the track's lights on, the link identifies as version 8 and the

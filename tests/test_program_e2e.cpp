@@ -66,7 +66,8 @@ TEST(ProgramE2E, HandshakeBannerGreetingAndEndWhenTheSimulatorCloses) {
                                        "",
                                        "*Connected to LFS version: 0.7F, InSim created with the version: 9",
                                    }));
-    EXPECT_EQ(lines_of(run.err()), std::vector<std::string>{"*Failed to receive Live For Speed packages"});
+    EXPECT_EQ(lines_of(run.err()),
+              (std::vector<std::string>{closed_line(run), "*Failed to receive Live For Speed packages"}));
 }
 
 TEST(ProgramE2E, GreetingCutsLongSettingsAndTakesPercentSignsAsText) {

@@ -145,7 +145,7 @@ TEST(TrackLightsE2E, AValueItTakesConnectsAndGreetsAsAlways) {
         auto status = await_exit(run.addon, "the program's exit after the simulator closed the link");
         ASSERT_TRUE(status);
         EXPECT_EQ(*status, 255) << "it ran as always, to the end of the link";
-        EXPECT_EQ(lines_of(run.err()), std::vector<std::string>{RECEIVE_FAILURE});
+        EXPECT_EQ(lines_of(run.err()), (std::vector<std::string>{closed_line(run), RECEIVE_FAILURE}));
     }
 }
 

@@ -8,13 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
 #include <thread>
 #include <utility>
@@ -139,7 +142,7 @@ TEST(TransportReceive, AResetIsAFailure) {
     connect_to(transport, sim);
     sim.reset();
     unsigned char buffer[16];
-    EXPECT_EQ(transport.receive(buffer, sizeof buffer, ms(3000)).fault, LinkFault::receive_failed);
+    EXPECT_EQ(transport.receive(buffer, sizeof buffer, ms(3000)).fault, LinkFault::reset);
 }
 
 // An urgent byte that comes during a wait shows as an exceptional
@@ -163,7 +166,9 @@ TEST(TransportSend, SendsWholeAndFailsOnceThePeerIsGone) {
     SocketTransport transport;
     connect_to(transport, sim);
     const Bytes packet = from_hex("08 2A 01 00 FF 0A 00 00");
-    ASSERT_EQ(transport.send(packet.data(), packet.size()), LinkFault::none);
+    const Sent whole = transport.send(packet.data(), packet.size(), ms(0));
+    ASSERT_EQ(whole.fault, LinkFault::none);
+    EXPECT_EQ(whole.count, packet.size());
     auto seen = await_packet(sim, "the deletion");
     ASSERT_TRUE(seen);
     EXPECT_EQ(*seen, packet);
@@ -171,14 +176,15 @@ TEST(TransportSend, SendsWholeAndFailsOnceThePeerIsGone) {
     bool sent = true;
     // The first sends may still be buffered; the reset shows within a few.
     for (int i = 0; i < 100 && sent; ++i) {
-        sent = transport.send(packet.data(), packet.size()) == LinkFault::none;
+        sent = transport.send(packet.data(), packet.size(), ms(0)).fault == LinkFault::none;
         ::usleep(5000);
     }
     EXPECT_FALSE(sent) << "and the process is not killed by the broken pipe";
 }
 
 // Under the fault preload (short-sends), every send of the socket takes 3
-// bytes at most: the transport must go on from where each stopped. Run in a
+// bytes at most: the transport must say so by its count, so that the link
+// goes on from where each stopped. Run in a
 // child of this test program, which alone carries the preload.
 TEST(TransportSend, ASendCutShortGoesOnFromWhereItStopped) {
     if (std::getenv("VISTRELLE_FAULT") == nullptr) {
@@ -204,7 +210,14 @@ TEST(TransportSend, ASendCutShortGoesOnFromWhereItStopped) {
     Bytes button(44);
     for (std::size_t i = 0; i < button.size(); ++i) button[i] = static_cast<unsigned char>(i * 7 + 1);
     button[0] = 44;
-    ASSERT_EQ(transport.send(button.data(), button.size()), LinkFault::none);
+    // As the link does: each send from where the one before stopped, by the count it gave.
+    std::size_t done = 0;
+    while (done < button.size()) {
+        const Sent got = transport.send(button.data() + done, button.size() - done, ms(3000));
+        ASSERT_EQ(got.fault, LinkFault::none) << "at byte " << done;
+        ASSERT_EQ(got.count, std::min<std::size_t>(3, button.size() - done)) << "the count says what went out";
+        done += got.count;
+    }
     auto seen = await_packet(sim, "the 44 bytes sent 3 at a time");
     ASSERT_TRUE(seen);
     EXPECT_EQ(to_hex(*seen), to_hex(button)) << "every piece from where the one before stopped";
@@ -260,6 +273,112 @@ TEST(TransportOwnership, ASecondConnectWorksAtTheOpenFileLimit) {
     if (spare >= 0) ::close(spare);
     EXPECT_EQ(got, LinkFault::none) << "no socket could be made while the first was still held";
     EXPECT_TRUE(await_connection(second, "the second connection", reply_limit_ms()));
+}
+
+// close() releases whatever descriptor the socket has: the lowest free one
+// is 0 in a program started with its standard input closed.
+TEST(TransportOwnership, ASocketOnDescriptor0IsClosedLikeAnyOther) {
+    SimPeer sim;
+    const int saved_input = ::dup(0);
+    ASSERT_GE(saved_input, 0);
+    ASSERT_EQ(::close(0), 0);
+    SocketTransport transport;
+    LinkReport report;
+    const LinkFault made = transport.connect("127.0.0.1", sim.port(), ms(3000), report);
+    int type = 0;
+    socklen_t len = sizeof type;
+    const bool on_zero = ::getsockopt(0, SOL_SOCKET, SO_TYPE, &type, &len) == 0 && type == SOCK_STREAM;
+    transport.close();
+    const bool zero_free = ::fcntl(0, F_GETFD) < 0 && errno == EBADF;
+    ASSERT_EQ(::dup2(saved_input, 0), 0);
+    ::close(saved_input);
+    ASSERT_EQ(made, LinkFault::none);
+    EXPECT_TRUE(on_zero) << "the socket took descriptor 0";
+    ASSERT_TRUE(sim.accept(reply_limit_ms()));
+    EXPECT_TRUE(await_closed(sim, "the connection on descriptor 0 closed")) << "close() left descriptor 0 open";
+    EXPECT_TRUE(zero_free) << "descriptor 0 released";
+}
+
+struct WaitTimeCase {
+    std::chrono::microseconds duration;
+    long long seconds;
+    long microseconds;
+    const char* why;
+};
+
+// The wait's time-out as the platform takes it: a wait of whole seconds
+// must not last a second longer, nor one of less than a second end at once.
+TEST(TransportWaitTime, WholeSecondsAndTheMicrosecondsLeftOver) {
+    using std::chrono::microseconds;
+    const WaitTimeCase cases[] = {
+        {microseconds(5000000), 5, 0, "one wait of the link: 5 s"},
+        {microseconds(1000000), 1, 0, "1 s"},
+        {microseconds(70000000), 70, 0, "the silence limit"},
+        {microseconds(1500000), 1, 500000, "1.5 s"},
+        {microseconds(999999), 0, 999999, "just under a second"},
+        {microseconds(1), 0, 1, "the least wait"},
+        {microseconds(0), 0, 0, "a look"},
+        {microseconds(-250000), 0, 0, "a limit already past is a look"},
+    };
+    for (const auto& c : cases) {
+        const WaitTime w = wait_time(c.duration);
+        EXPECT_EQ(w.seconds, c.seconds) << c.why;
+        EXPECT_EQ(w.microseconds, c.microseconds) << c.why;
+    }
+}
+
+// The socket never blocks a send: when the simulator stops reading and
+// every buffer on the way is full, a send takes nothing within its limit
+// and returns; once the simulator reads again, the next send goes on.
+TEST(TransportSend, AFullSocketTakesNothingWithinTheLimitAndGoesOnOnceRead) {
+    SimPeer sim;
+    SocketTransport transport;
+    connect_to(transport, sim);
+    const Bytes chunk(65536, 0x5A);
+    std::size_t queued = 0;
+    // A send that blocked would never come back: 10 s on, the simulator
+    // resets the link, which ends such a send with a failure.
+    std::promise<void> filled;
+    std::thread watchdog([&sim, done = filled.get_future()] {
+        if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) sim.reset();
+    });
+    bool full = false;
+    for (int i = 0; i < 4096 && !full; ++i) {
+        const Sent got = transport.send(chunk.data(), chunk.size(), ms(0));
+        EXPECT_EQ(got.fault, LinkFault::none) << "a send blocked until the simulator reset the link";
+        full = got.fault != LinkFault::none || got.count == 0;
+        queued += got.count;
+    }
+    filled.set_value();
+    watchdog.join();
+    ASSERT_TRUE(full) << "256 MB went out to a simulator that reads nothing";
+    ASSERT_GT(queued, 0u);
+    const auto began = std::chrono::steady_clock::now();
+    const Sent waited = transport.send(chunk.data(), chunk.size(), ms(300));
+    const auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_EQ(waited.fault, LinkFault::none);
+    EXPECT_EQ(waited.count, 0u) << "nothing fits while nobody reads";
+    EXPECT_GE(took, ms(300)) << "the wait lasts its limit";
+    EXPECT_LT(took, ms(3000)) << "and not much longer: the send did not block";
+
+    // The simulator reads everything 200 ms into a wait of 10 s.
+    std::thread reader([&sim, queued] {
+        std::this_thread::sleep_for(ms(200));
+        std::vector<unsigned char> sink(1 << 16);
+        std::size_t read = 0;
+        while (read < queued) {
+            const ssize_t n = ::recv(sim.connection_fd(), sink.data(), sink.size(), 0);
+            if (n <= 0) break;
+            read += static_cast<std::size_t>(n);
+        }
+    });
+    const auto resumed = std::chrono::steady_clock::now();
+    const Sent more = transport.send(chunk.data(), chunk.size(), ms(10000));
+    const auto resumed_after = std::chrono::steady_clock::now() - resumed;
+    reader.join();
+    EXPECT_EQ(more.fault, LinkFault::none);
+    EXPECT_GT(more.count, 0u) << "room again once the simulator read";
+    EXPECT_LT(resumed_after, ms(5000)) << "the wait ends when the socket can take bytes, not at its limit";
 }
 
 }  // namespace

@@ -115,9 +115,9 @@ protected:
 };
 
 TEST_F(WinsockE2E, StartUpConnectAndCleanUpOnEveryFailure) {
-    // The connect runs on a non-blocking socket, which is blocking again after it.
+    // The socket is non-blocking from before the connect to its end.
     const std::vector<std::string> connected = {"WSAStartup 2.2", "socket 2 1", "ioctlsocket FIONBIO 1",
-                                                "connect 127.0.0.1:29999", "ioctlsocket FIONBIO 0"};
+                                                "connect 127.0.0.1:29999"};
     auto then = [&connected](std::vector<std::string> more) {
         std::vector<std::string> all = connected;
         all.insert(all.end(), more.begin(), more.end());
@@ -136,7 +136,7 @@ TEST_F(WinsockE2E, StartUpConnectAndCleanUpOnEveryFailure) {
          "the resolver refuses dotted text, so the dotted reading gives the address"},
         {"connect-refused", "no such host",
          {"WSAStartup 2.2", "socket 2 1", "ioctlsocket FIONBIO 1", "connect 255.255.255.255:29999",
-          "ioctlsocket FIONBIO 0", "closesocket", "WSACleanup"},
+          "closesocket", "WSACleanup"},
          {},
          {"(CInSim)Cannot resolve host \"no such host\": error 11001", "(CInSim)Critical: Cannot connect",
           refused_at("255.255.255.255"), FAILED_TO_CONNECT},
@@ -144,14 +144,14 @@ TEST_F(WinsockE2E, StartUpConnectAndCleanUpOnEveryFailure) {
          "255.255.255.255 is tried"},
         {"connect-no-answer", "127.0.0.1",
          {"WSAStartup 2.2", "socket 2 1", "ioctlsocket FIONBIO 1", "connect 127.0.0.1:29999",
-          "select for the connection, 10 s", "ioctlsocket FIONBIO 0", "closesocket", "WSACleanup"},
+          "select for the connection, 10 s", "closesocket", "WSACleanup"},
          {},
          {"(CInSim)No answer from 127.0.0.1 port 29999 within 10 s", "(CInSim)Critical: Cannot connect",
           FAILED_TO_CONNECT},
          "the connect under way is waited for with the 10-s limit, then given up and named"},
         {"connect-fails-later", "127.0.0.1",
          {"WSAStartup 2.2", "socket 2 1", "ioctlsocket FIONBIO 1", "connect 127.0.0.1:29999",
-          "select for the connection, 10 s", "ioctlsocket FIONBIO 0", "closesocket", "WSACleanup"},
+          "select for the connection, 10 s", "closesocket", "WSACleanup"},
          {},
          {"(CInSim)Critical: Cannot connect", refused_at("127.0.0.1"), FAILED_TO_CONNECT},
          "a failure in the exception set, with its error: a refusal, no line about an answer"},
@@ -166,12 +166,20 @@ TEST_F(WinsockE2E, StartUpConnectAndCleanUpOnEveryFailure) {
         {"closed-after-version", "127.0.0.1",
          then({SEND_ISI, "recv 20", SEND_CHAT_LINE, SEND_CHAT_LINE, SEND_CHAT_LINE, SEND_CHAT_LINE, SEND_CHAT_LINE,
                SEND_CHAT_LINE, "recv 0", "closesocket", "WSACleanup"}),
-         BANNER, {FAILED_TO_RECEIVE},
+         BANNER, {"(CInSim)The simulator at 127.0.0.1 port 29999 closed the link", FAILED_TO_RECEIVE},
          "no close request; the link's end, as the program ends, releases the socket and the library"},
         {"reset-after-version", "127.0.0.1",
          then({SEND_ISI, "recv 20", SEND_CHAT_LINE, SEND_CHAT_LINE, SEND_CHAT_LINE, SEND_CHAT_LINE, SEND_CHAT_LINE,
                SEND_CHAT_LINE, "recv -> error", "closesocket", "WSACleanup"}),
-         BANNER, {FAILED_TO_RECEIVE}, "a receive error ends the program like a closed link"},
+         BANNER, {"(CInSim)The link to 127.0.0.1 port 29999 was reset", FAILED_TO_RECEIVE},
+         "a reset (WSAECONNRESET) ends the program like a closed link, and is named"},
+        {"send-waits", "127.0.0.1",
+         then({SEND_ISI, "recv 20", SEND_CHAT_LINE /* -> would block */, "select for room to send, 5 s",
+               SEND_CHAT_LINE, SEND_CHAT_LINE, SEND_CHAT_LINE, SEND_CHAT_LINE, SEND_CHAT_LINE, SEND_CHAT_LINE,
+               "recv 0", "closesocket", "WSACleanup"}),
+         BANNER, {"(CInSim)The simulator at 127.0.0.1 port 29999 closed the link", FAILED_TO_RECEIVE},
+         "a send that finds no room waits at most 5 s for the socket to become writable, then sends the same "
+         "line whole: the socket never blocks"},
     };
     for (const Case& c : cases) run(c);
 }

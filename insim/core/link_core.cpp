@@ -28,8 +28,9 @@ void LinkCore::start(const Identification& id, ms now) {
     end_fault = LinkFault::none;
     awaiting_version = id.await_version;
     stream_over = false;
-    last_heard = asked_at = now;
-    out_count = out_first = 0;
+    send_stalled = false;
+    last_heard = asked_at = last_moved = now;
+    out_count = out_first = first_sent = 0;
 
     IS_ISI isi_p;  // the identification record
     std::memset(&isi_p, 0, sizeof isi_p);
@@ -44,7 +45,7 @@ void LinkCore::start(const Identification& id, ms now) {
     // A 16-character password fills Admin with no zero byte; the name keeps its last byte 0.
     copy_text(isi_p.Admin, sizeof isi_p.Admin, id.admin_password, sizeof isi_p.Admin);
     copy_text(isi_p.IName, sizeof isi_p.IName, id.program_name, sizeof isi_p.IName - 1);
-    queue(reinterpret_cast<const unsigned char*>(&isi_p), sizeof isi_p);
+    queue(reinterpret_cast<const unsigned char*>(&isi_p), sizeof isi_p, now);
 }
 
 LinkCore::Step LinkCore::end_with(LinkFault why) {
@@ -82,7 +83,7 @@ LinkCore::Step LinkCore::step(ms now) {
         return Step::receive;
     }
     if (is_keep_alive(p)) {
-        queue(KEEP_ALIVE_ANSWER, sizeof KEEP_ALIVE_ANSWER);
+        queue(KEEP_ALIVE_ANSWER, sizeof KEEP_ALIVE_ANSWER, now);
         return Step::send;
     }
     if (!awaiting_version) {
@@ -114,24 +115,48 @@ void LinkCore::handle_timeout(ms now) {
     if (end_fault == LinkFault::none && now >= deadline() && asked_at >= deadline()) end_with(LinkFault::silence);
 }
 
-bool LinkCore::queue(const unsigned char* bytes, std::size_t count) {
+bool LinkCore::queue(const unsigned char* bytes, std::size_t count, ms now) {
+    // A stalled send leaves a packet cut short on the wire: nothing after it could be framed.
+    if (end_fault == LinkFault::no_link || send_stalled) return false;
     const std::size_t unit = reader.size_unit();
     const std::size_t begin = out_count > 0 ? out_ends[out_count - 1] : 0;
     if (count == 0 || count % unit != 0 || out_count == QUEUE_PACKETS || begin + count > sizeof out) return false;
     std::memcpy(out + begin, bytes, count);
     out[begin] = static_cast<unsigned char>(count / unit);
+    if (out_first == out_count) last_moved = now;  // a send begins
     out_ends[out_count++] = begin + count;
     return true;
 }
 
-bool LinkCore::queue_close() { return queue(CLOSE_REQUEST, sizeof CLOSE_REQUEST); }
+bool LinkCore::queue_close(ms now) { return queue(CLOSE_REQUEST, sizeof CLOSE_REQUEST, now); }
 
 PacketView LinkCore::queued() const {
     if (out_first == out_count) return PacketView{};
-    const std::size_t begin = out_first > 0 ? out_ends[out_first - 1] : 0;
+    const std::size_t begin = (out_first > 0 ? out_ends[out_first - 1] : 0) + first_sent;
     return {out + begin, out_ends[out_first] - begin};
 }
 
+void LinkCore::sent(std::size_t count, ms now) {
+    const std::size_t left = queued().size;
+    if (count == 0 || left == 0) return;
+    last_moved = now;
+    if (count < left) {
+        first_sent += count;
+    } else {
+        sent();
+    }
+}
+
 void LinkCore::sent() {
-    if (out_first < out_count && ++out_first == out_count) out_first = out_count = 0;
+    if (out_first == out_count) return;
+    first_sent = 0;
+    if (++out_first == out_count) out_first = out_count = 0;
+}
+
+void LinkCore::handle_send_timeout(ms began) {
+    if (out_first == out_count || began < send_deadline()) return;
+    // An end that came first (a refused handshake) stays the link's cause.
+    if (end_fault == LinkFault::none) end_with(LinkFault::send_stalled);
+    send_stalled = true;
+    out_first = out_count = first_sent = 0;
 }

@@ -42,10 +42,12 @@ constexpr socket_handle NO_SOCKET = INVALID_SOCKET;
 constexpr int REFUSED = WSAECONNREFUSED;
 int last_error() { return WSAGetLastError(); }
 bool interrupted() { return WSAGetLastError() == WSAEINTR; }
+bool would_block() { return WSAGetLastError() == WSAEWOULDBLOCK; }
+bool connection_reset() { return WSAGetLastError() == WSAECONNRESET; }
 // A connect on a non-blocking socket that goes on in the background.
 bool connect_under_way() { return WSAGetLastError() == WSAEWOULDBLOCK || interrupted(); }
-bool set_blocking(socket_handle s, bool blocking) {
-    u_long non_blocking = blocking ? 0 : 1;
+bool set_non_blocking(socket_handle s) {
+    u_long non_blocking = 1;
     return ioctlsocket(s, FIONBIO, &non_blocking) == 0;
 }
 bool startup() {
@@ -70,11 +72,13 @@ constexpr socket_handle NO_SOCKET = -1;
 constexpr int REFUSED = ECONNREFUSED;
 int last_error() { return errno; }
 bool interrupted() { return errno == EINTR; }
+bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
+bool connection_reset() { return errno == ECONNRESET; }
 bool connect_under_way() { return errno == EINPROGRESS || interrupted(); }
-bool set_blocking(socket_handle s, bool blocking) {
+bool set_non_blocking(socket_handle s) {
     const int flags = fcntl(s, F_GETFL);
     if (flags < 0) return false;
-    return fcntl(s, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK) == 0;
+    return fcntl(s, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 bool startup() { return true; }
 void cleanup() {}
@@ -94,7 +98,7 @@ constexpr int SEND_FLAGS = 0;
 
 socket_handle socket_of(std::intptr_t handle) { return static_cast<socket_handle>(handle); }
 
-// A blocking IPv4 TCP stream socket, or NO_SOCKET.
+// An IPv4 TCP stream socket, or NO_SOCKET.
 socket_handle open_tcp() {
     socket_handle s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
 #if !defined(_WIN32) && !defined(MSG_NOSIGNAL) && defined(SO_NOSIGPIPE)
@@ -142,10 +146,10 @@ bool address_of(const char* host, in_addr& out, char* why, std::size_t why_size)
 
 // `d` as a wait's time-out, zero when `d` is negative.
 timeval as_timeval(std::chrono::microseconds d) {
+    const WaitTime w = wait_time(d);
     timeval t{};
-    if (d.count() <= 0) return t;
-    t.tv_sec = static_cast<decltype(t.tv_sec)>(d.count() / 1000000);
-    t.tv_usec = static_cast<decltype(t.tv_usec)>(d.count() % 1000000);
+    t.tv_sec = static_cast<decltype(t.tv_sec)>(w.seconds);
+    t.tv_usec = static_cast<decltype(t.tv_usec)>(w.microseconds);
     return t;
 }
 
@@ -183,27 +187,21 @@ LinkFault wait_connected(socket_handle s, ms limit, int& error) {
     }
 }
 
-// Connects `s` to `address`:`port` on a non-blocking socket within `limit`,
-// then makes it blocking again, as the waits, receives and sends expect.
+// Makes `s` non-blocking for good and connects it to `address`:`port`
+// within `limit`. Every receive and send after it returns at once; the
+// waits are the link's own, each with its limit.
 LinkFault connect_within(socket_handle s, const in_addr& address, std::uint16_t port, ms limit, int& error) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
     addr.sin_addr = address;
-    if (!set_blocking(s, false)) {
+    if (!set_non_blocking(s)) {
         error = last_error();
         return LinkFault::connect_failed;
     }
-    LinkFault fault = LinkFault::none;
-    if (::connect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
-        error = last_error();
-        fault = connect_under_way() ? wait_connected(s, limit, error) : refused_or_failed(error);
-    }
-    if (!set_blocking(s, true) && fault == LinkFault::none) {
-        error = last_error();
-        fault = LinkFault::connect_failed;
-    }
-    return fault;
+    if (::connect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return LinkFault::none;
+    error = last_error();
+    return connect_under_way() ? wait_connected(s, limit, error) : refused_or_failed(error);
 }
 
 // Waits until `s` is readable (1) or shows an exceptional condition (-1), for
@@ -225,27 +223,49 @@ int wait_readable(socket_handle s, const timeval& limit) {
     }
 }
 
+// Waits until `s` can take bytes (1), for at most `limit` (0); a wait cut
+// short by a signal starts again, with the whole limit. -1 on error.
+int wait_writable(socket_handle s, const timeval& limit) {
+    fd_set write_set;
+    for (;;) {
+        FD_ZERO(&write_set);
+        FD_SET(s, &write_set);
+        timeval left = limit;  // select may change it
+        const int ready = ::select(static_cast<int>(s) + 1, nullptr, &write_set, nullptr, &left);
+        if (ready < 0 && interrupted()) continue;
+        return ready;
+    }
+}
+
 constexpr long NOTHING_QUEUED = -3;
-// Receives up to `len` bytes: the count, 0 when the peer closed, -1 on
-// error, retried when a signal interrupts the call. With `queued_only`, only
-// what is queued already: NOTHING_QUEUED when a receive would have to wait,
-// and always where the platform cannot receive without waiting in one call.
-long receive_bytes(socket_handle s, unsigned char* buf, std::size_t len, bool queued_only) {
+constexpr long RESET = -2;
+// Receives up to `len` bytes of what is queued, never waiting (the socket
+// is non-blocking): the count, 0 when the peer closed, NOTHING_QUEUED when
+// nothing is, RESET when the connection was reset, -1 on any other error;
+// made again when a signal interrupts the call. The first look of a receive
+// says so with MSG_DONTWAIT where the platform has it.
+long receive_bytes(socket_handle s, unsigned char* buf, std::size_t len, bool first_look) {
 #if defined(MSG_DONTWAIT)
-    const int flags = queued_only ? MSG_DONTWAIT : 0;
+    const int flags = first_look ? MSG_DONTWAIT : 0;
 #else
-    if (queued_only) return NOTHING_QUEUED;
+    static_cast<void>(first_look);
     const int flags = 0;
 #endif
     for (;;) {
         const long got = static_cast<long>(::recv(s, reinterpret_cast<char*>(buf), static_cast<int>(len), flags));
         if (got >= 0) return got;
         if (interrupted()) continue;
-        return queued_only && (errno == EAGAIN || errno == EWOULDBLOCK) ? NOTHING_QUEUED : -1;
+        if (would_block()) return NOTHING_QUEUED;
+        return connection_reset() ? RESET : -1;
     }
 }
 
 }  // namespace
+
+WaitTime wait_time(std::chrono::microseconds duration) {
+    if (duration.count() <= 0) return {0, 0};
+    return {static_cast<long long>(duration.count() / 1000000), static_cast<long>(duration.count() % 1000000)};
+}
 
 void SocketTransport::close() {
     if (handle == -1) return;
@@ -290,22 +310,29 @@ Received SocketTransport::receive(unsigned char* into, std::size_t room, ms limi
         if (ready < 0) return {0, LinkFault::receive_failed};  // an error of the wait, or an urgent byte
         got = receive_bytes(s, into, room, false);
     }
+    // Readable, yet taken by nothing: as if the wait had found nothing.
+    if (got == NOTHING_QUEUED) return {0, LinkFault::none};
     if (got == 0) return {0, LinkFault::closed};
+    if (got == RESET) return {0, LinkFault::reset};
     if (got < 0) return {0, LinkFault::receive_failed};
     return {static_cast<std::size_t>(got), LinkFault::none};
 }
 
-LinkFault SocketTransport::send(const unsigned char* bytes, std::size_t count) {
-    if (handle == -1) return LinkFault::send_failed;
-    std::size_t done = 0;
-    while (done < count) {
-        const long sent = static_cast<long>(::send(socket_of(handle), reinterpret_cast<const char*>(bytes + done),
-                                                   static_cast<int>(count - done), SEND_FLAGS));
-        if (sent < 0) {
-            if (interrupted()) continue;
-            return LinkFault::send_failed;
-        }
-        done += static_cast<std::size_t>(sent);
+Sent SocketTransport::send(const unsigned char* bytes, std::size_t count, ms limit) {
+    if (handle == -1) return {0, LinkFault::send_failed};
+    const socket_handle s = socket_of(handle);
+    bool waited = false;
+    for (;;) {
+        const long sent = static_cast<long>(
+            ::send(s, reinterpret_cast<const char*>(bytes), static_cast<int>(count), SEND_FLAGS));
+        if (sent >= 0) return {static_cast<std::size_t>(sent), LinkFault::none};
+        if (interrupted()) continue;
+        if (!would_block()) return {0, LinkFault::send_failed};
+        // Writable, yet taking nothing: as if the wait had found no room.
+        if (waited) return {0, LinkFault::none};
+        const int ready = wait_writable(s, as_timeval(limit));
+        if (ready < 0) return {0, LinkFault::send_failed};
+        if (ready == 0) return {0, LinkFault::none};
+        waited = true;
     }
-    return LinkFault::none;
 }

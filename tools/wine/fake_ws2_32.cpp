@@ -21,6 +21,9 @@
 //   close-request-fails    as not-version, and the close request cannot be sent
 //   closed-after-version   the version reply arrives, then the peer closes
 //   reset-after-version    the version reply arrives, then the link is reset
+//   send-waits             as closed-after-version, but the first greeting
+//                          line finds no room (WSAEWOULDBLOCK) until a wait
+//                          for the socket to become writable
 // Only "localhost" resolves (to 127.0.0.1); every other text must go through
 // the dotted-address reading.
 #include <winsock2.h>
@@ -183,6 +186,11 @@ int WSAAPI fake_getsockopt(SOCKET, int, int, char* value, int* len) {
 
 int WSAAPI fake_send(SOCKET, const char* bytes, int len, int) {
     ++sends;
+    if (is("send-waits") && sends == 2) {
+        log_line("send " + hex(bytes, len) + " -> would block");
+        last_error = WSAEWOULDBLOCK;
+        return SOCKET_ERROR;
+    }
     const bool fails = (is("isi-send-fails") && sends == 1) || (is("close-request-fails") && sends == 2);
     log_line("send " + hex(bytes, len) + (fails ? " -> error" : ""));
     if (fails) {
@@ -193,9 +201,14 @@ int WSAAPI fake_send(SOCKET, const char* bytes, int len, int) {
 }
 
 // Always ready to read: the scripted bytes, or the end of the link. A wait
-// on the write set is the wait for a connect under way; its limit is logged
-// in whole seconds, rounded up.
+// on the write set is the wait for a connect under way, or in send-waits the
+// wait for room to send; its limit is logged in whole seconds, rounded up.
 int WSAAPI fake_select(int, fd_set*, fd_set* writable, fd_set* exceptions, const timeval* limit) {
+    if (writable != nullptr && is("send-waits")) {
+        const long long us = limit != nullptr ? limit->tv_sec * 1000000LL + limit->tv_usec : -1;
+        log_line("select for room to send, " + (us < 0 ? std::string("no limit") : std::to_string((us + 999999) / 1000000) + " s"));
+        return 1;
+    }
     if (writable != nullptr) {
         const long long us = limit != nullptr ? limit->tv_sec * 1000000LL + limit->tv_usec : -1;
         log_line("select for the connection, " + (us < 0 ? std::string("no limit") : std::to_string((us + 999999) / 1000000) + " s"));
@@ -223,7 +236,7 @@ int WSAAPI fake_recv(SOCKET, char* buf, int len, int) {
     if (receives == 1 && (is("not-version") || is("close-request-fails"))) {
         piece = CLOSE_REQUEST;
         size = 4;
-    } else if (receives == 1 && (is("closed-after-version") || is("reset-after-version"))) {
+    } else if (receives == 1 && (is("closed-after-version") || is("reset-after-version") || is("send-waits"))) {
         piece = VERSION_REPLY;
         size = 20;
     }
