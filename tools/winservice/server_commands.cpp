@@ -88,6 +88,12 @@ DWORD make_servers_root() {
     return 0;
 }
 
+// Whether the system keeps what it was given: the root's rights, just set,
+// read back as asked. Wine answers with its own.
+bool rights_kept() {
+    return read_back_rights(servers_root(), servers_root_sddl()).as_set;
+}
+
 // Writes `note` into the server's state file, for status to show.
 void note_in_state(const std::wstring& name, const std::string& note) {
     std::string text;
@@ -179,13 +185,14 @@ int add_server(const std::wstring& name, const std::wstring& settings_from) {
         say(L"Not added: there is no file " + source + L" to copy.");
         return EXIT_REFUSED;
     }
-    const FolderDecision d =
-        decide_server_folder(path_facts(folder, server_folder_sddl(sid)), path_facts(settings, settings_file_sddl(sid)));
+    if (make_servers_root()) return EXIT_FAILED;
+    const FolderHistory history{rights_kept(), recorded_as_made(name, folder)};
+    const FolderDecision d = decide_server_folder(path_facts(folder, server_folder_sddl(sid)),
+                                                  path_facts(settings, settings_file_sddl(sid)), history);
     if (d.action == FolderAction::refuse) {
         say(L"Not added: " + folder + L" is not used: " + widen(d.why) + L". Look at it, move it away, then add again.");
         return EXIT_REFUSED;
     }
-    if (make_servers_root()) return EXIT_FAILED;
     if (d.action == FolderAction::move_aside) {
         const std::wstring aside = widen(aside_name(ansi(folder), now_text()));
         if (!MoveFileExW(folder.c_str(), aside.c_str(), 0)) {
@@ -204,6 +211,7 @@ int add_server(const std::wstring& name, const std::wstring& settings_from) {
         say(L"Not added: cannot set who may use " + folder + L": " + why(error) + L". Run it as administrator.");
         return EXIT_FAILED;
     }
+    record_made_folder(name, folder);
     const bool have = GetFileAttributesW(settings.c_str()) != INVALID_FILE_ATTRIBUTES;
     if (!have || !settings_from.empty()) {
         if (!CopyFileW(source.c_str(), settings.c_str(), FALSE)) {
@@ -224,13 +232,18 @@ int add_server(const std::wstring& name, const std::wstring& settings_from) {
         L"Start light, chat commands and welcome panel for the server " + name + L": runs vistrelle.exe with " +
             settings + L" and starts it again after it ends; its lines are in " + log_of(name) + L".",
         L"\"" + own_program() + L"\" --server " + name};
-    if (const DWORD error = register_service(definition)) {
+    DWORD sid_error = 0;
+    if (const DWORD error = register_service(definition, sid_error)) {
         say(L"Not added: the service manager refused the service " + service + L": " + why(error) +
             L". Run it as administrator.");
         return EXIT_FAILED;
     }
+    mark_own_sid(service);
     say(L"Registered the service " + service + L": starts on demand, as NT AUTHORITY\\LocalService with its own "
         L"service SID " + widen(sid) + L".");
+    if (sid_error)
+        say(L"The service manager keeps no service SID types (" + why(sid_error) + L"): where access lists hold, "
+            L"the service cannot open its folder.");
     if (same_bytes(settings, example_file())) {
         say(L"Not started: " + settings + L" is still the example. Edit it (host, port, admin password), then start "
             L"the server with:");
@@ -464,16 +477,22 @@ int migrate_servers() {
     read_upgrade_mark(ran);
     if (make_servers_root()) return EXIT_FAILED;
     int result = EXIT_DONE;
+    const bool kept = rights_kept();
     for (const std::wstring& name : known_servers()) {
         ServiceFacts facts;
         if (!registered(name, facts)) continue;
         const std::string sid = sid_of(name);
         const std::wstring service = server_service_name(name);
         MigrateFacts m;
-        m.own_sid = facts.sid_type == SERVICE_SID_TYPE_UNRESTRICTED;
+        // The older wrapper left no mark; a SID type Windows reports other
+        // than unrestricted outweighs the mark.
+        m.own_sid = marked_own_sid(service) && (facts.sid_error || facts.sid_type == SERVICE_SID_TYPE_UNRESTRICTED);
         const PathFacts settings = path_facts(settings_of(name), settings_file_sddl(sid));
-        m.rights_as_made = path_facts(server_folder(name), server_folder_sddl(sid)).rights_as_made &&
-                           (!settings.exists || settings.rights_as_made);
+        // Where the system reads back rights of its own, the wrapper's mark
+        // is all there is to go by.
+        m.rights_as_made = kept ? path_facts(server_folder(name), server_folder_sddl(sid)).rights_as_made &&
+                                      (!settings.exists || settings.rights_as_made)
+                                : m.own_sid;
         m.ran = facts.run == ServiceRun::running ||
                 std::any_of(ran.begin(), ran.end(), [&name](const std::wstring& n) {
                     return CompareStringOrdinal(n.c_str(), -1, name.c_str(), -1, TRUE) == CSTR_EQUAL;
@@ -481,7 +500,12 @@ int migrate_servers() {
         const MigratePlan plan = plan_migration(m);
         if (!plan.needed) continue;
         DWORD error = stop_service(service);
-        if (!error) error = set_own_sid(service);
+        if (!error) {
+            error = set_own_sid(service);
+            // A service manager that keeps no SID types: the rights still go.
+            if (error == ERROR_INVALID_LEVEL) error = 0;
+        }
+        if (!error) mark_own_sid(service);
         if (!error) error = set_server_rights(name);
         if (!error && plan.change_start_type) error = set_start_type(service, plan.boot_start);
         if (error) {
