@@ -505,7 +505,11 @@ int migrate_servers() {
             // A service manager that keeps no SID types: the rights still go.
             if (error == ERROR_INVALID_LEVEL) error = 0;
         }
-        if (!error) mark_own_sid(service);
+        if (!error) {
+            mark_own_sid(service);
+            // Its folder is the wrapper's now: a later add takes it back.
+            record_made_folder(name, server_folder(name));
+        }
         if (!error) error = set_server_rights(name);
         if (!error && plan.change_start_type) error = set_start_type(service, plan.boot_start);
         if (error) {
