@@ -7,6 +7,7 @@
 // $VISTRELLE_CHECK_BIN) run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "checker_command.h"
@@ -181,11 +182,11 @@ TEST(NamedLinesE2E, AMistypedNameEndsItWithStatus78BeforeItConnectsAndTheChecker
         ASSERT_TRUE(checker.start(check_command({"orvandel.tovek"}), run.dir.path(), run.dir.file("check.out"),
                                   run.dir.file("check.err")));
         EXPECT_EQ(await_exit(checker, "vistrelle-check's exit"), 1) << "an error";
-        EXPECT_NE(run.dir.read("check.out")
-                      .find("orvandel.tovek:" + std::to_string(c.line) + ": error: " + sentence +
-                            " (the add-on ends with exit status 78 before it connects)\n"),
-                  std::string::npos)
-            << run.dir.read("check.out");
+        // The whole line, whichever line end the platform's checker writes.
+        const std::string error = "orvandel.tovek:" + std::to_string(c.line) + ": error: " + sentence +
+                                  " (the add-on ends with exit status 78 before it connects)";
+        const auto out = lines_of(run.dir.read("check.out"));
+        EXPECT_NE(std::find(out.begin(), out.end(), error), out.end()) << run.dir.read("check.out");
     }
 }
 
