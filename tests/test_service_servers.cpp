@@ -52,36 +52,91 @@ TEST(ServiceVerbs, ReadsTheVerbsAndTheirServer) {
         Verb verb;
         std::wstring name;
         bool error;
+        bool refused;
         const char* why;
     };
     const Case cases[] = {
-        {{}, Verb::service, L"", false, "no verb: the service itself"},
-        {{L"--log-size", L"100"}, Verb::service, L"", false, "the service's own options are not verbs"},
-        {{L"install"}, Verb::install, L"", false, "the .zip's folder"},
-        {{L"uninstall"}, Verb::uninstall, L"", false, "the .zip's folder"},
-        {{L"add", L"one"}, Verb::add, L"one", false, "a server"},
-        {{L"start", L"one"}, Verb::start, L"one", false, "a server"},
-        {{L"stop", L"one"}, Verb::stop, L"one", false, "a server"},
-        {{L"remove", L"one"}, Verb::remove, L"one", false, "a server"},
-        {{L"show", L"one"}, Verb::show, L"one", false, "a server"},
-        {{L"status"}, Verb::status, L"", false, "every server"},
-        {{L"stop-all"}, Verb::stop_all, L"", false, "the installer's"},
-        {{L"start-all"}, Verb::start_all, L"", false, "the installer's"},
-        {{L"remove-all"}, Verb::remove_all, L"", false, "the installer's"},
-        {{L"add"}, Verb::add, L"", true, "the name missing"},
-        {{L"add", L"a", L"b"}, Verb::add, L"", true, "two names"},
-        {{L"add", L"R&D"}, Verb::add, L"", true, "not a server name"},
-        {{L"status", L"one"}, Verb::status, L"", true, "status takes nothing"},
-        {{L"install", L"x"}, Verb::install, L"", true, "install takes nothing"},
-        {{L"ADD", L"one"}, Verb::service, L"", false, "verbs are lower case; the service refuses the rest"},
+        {{}, Verb::help, L"", false, false, "nothing: the usage, never the service dispatcher"},
+        {{L"--help"}, Verb::help, L"", false, false, "the usage"},
+        {{L"-h"}, Verb::help, L"", false, false, "the usage"},
+        {{L"/?"}, Verb::help, L"", false, false, "the usage, as Windows' own programs take it"},
+        {{L"--help", L"x"}, Verb::help, L"", true, false, "--help takes nothing more"},
+        {{L"--server", L"one"}, Verb::service, L"", false, false, "the service's command line"},
+        {{L"--log-size", L"100"}, Verb::help, L"", true, false, "the service's options without a server"},
+        {{L"install"}, Verb::help, L"", true, false, "the .zip's verbs are gone"},
+        {{L"uninstall"}, Verb::help, L"", true, false, "the .zip's verbs are gone"},
+        {{L"--service-name"}, Verb::help, L"", true, false, "the .zip's name request is gone"},
+        {{L"add", L"one"}, Verb::add, L"one", false, false, "a server"},
+        {{L"start", L"one"}, Verb::start, L"one", false, false, "a server"},
+        {{L"stop", L"one"}, Verb::stop, L"one", false, false, "a server"},
+        {{L"restart", L"one"}, Verb::restart, L"one", false, false, "a server"},
+        {{L"remove", L"one"}, Verb::remove, L"one", false, false, "a server"},
+        {{L"show", L"one"}, Verb::show, L"one", false, false, "a server"},
+        {{L"log", L"one"}, Verb::log, L"one", false, false, "a server's log"},
+        {{L"status"}, Verb::status, L"", false, false, "every server"},
+        {{L"stop-all", L"--installer"}, Verb::stop_all, L"", false, false, "the installer's"},
+        {{L"start-all", L"--installer"}, Verb::start_all, L"", false, false, "the installer's"},
+        {{L"remove-all", L"--installer"}, Verb::remove_all, L"", false, false, "the installer's"},
+        {{L"migrate", L"--installer"}, Verb::migrate, L"", false, false, "the installer's"},
+        {{L"set-rights", L"--installer"}, Verb::set_rights, L"", false, false, "the installer's"},
+        {{L"stop-all"}, Verb::stop_all, L"", false, true, "typed by hand: refused, not a wrong command line"},
+        {{L"start-all"}, Verb::start_all, L"", false, true, "typed by hand"},
+        {{L"remove-all"}, Verb::remove_all, L"", false, true, "never without the installer's flag"},
+        {{L"migrate"}, Verb::migrate, L"", false, true, "typed by hand"},
+        {{L"set-rights"}, Verb::set_rights, L"", false, true, "typed by hand"},
+        {{L"remove-all", L"--Installer"}, Verb::remove_all, L"", true, false, "the flag is exact"},
+        {{L"remove-all", L"--installer", L"x"}, Verb::remove_all, L"", true, false, "nothing after the flag"},
+        {{L"add"}, Verb::add, L"", true, false, "the name missing"},
+        {{L"add", L"a", L"b"}, Verb::add, L"", true, false, "two names"},
+        {{L"add", L"R&D"}, Verb::add, L"", true, false, "not a server name"},
+        {{L"add", L"one", L"--settings"}, Verb::add, L"", true, false, "the path missing"},
+        {{L"add", L"one", L"--settings", L""}, Verb::add, L"", true, false, "an empty path"},
+        {{L"start", L"one", L"--installer"}, Verb::start, L"", true, false, "the flag is no operator's"},
+        {{L"status", L"one"}, Verb::status, L"", true, false, "status takes nothing"},
+        {{L"log", L"one", L"0"}, Verb::log, L"", true, false, "no lines"},
+        {{L"log", L"one", L"-3"}, Verb::log, L"", true, false, "a sign"},
+        {{L"log", L"one", L"100001"}, Verb::log, L"", true, false, "past the most"},
+        {{L"log", L"one", L"5", L"6"}, Verb::log, L"", true, false, "two counts"},
+        {{L"ADD", L"one"}, Verb::help, L"", true, false, "verbs are lower case"},
     };
     for (const Case& c : cases) {
         const Command command = parse_command(c.args);
         EXPECT_EQ(command.verb, c.verb) << c.why;
         EXPECT_EQ(command.name, c.name) << c.why;
         EXPECT_EQ(!command.error.empty(), c.error) << c.why << ": " << command.error;
+        EXPECT_EQ(!command.refusal.empty(), c.refused) << c.why << ": " << command.refusal;
     }
     EXPECT_NE(parse_command({L"add", L"R&D"}).error.find("\"R&D\" is no server name"), std::string::npos);
+    const Command settings = parse_command({L"add", L"one", L"--settings", L"C:\\old\\orvandel.tovek"});
+    EXPECT_TRUE(settings.error.empty()) << settings.error;
+    EXPECT_EQ(settings.settings, L"C:\\old\\orvandel.tovek");
+    EXPECT_EQ(parse_command({L"log", L"one"}).lines, LOG_LINES_DEFAULT);
+    EXPECT_EQ(parse_command({L"log", L"one", L"7"}).lines, 7u);
+    EXPECT_EQ(parse_command({L"log", L"one", L"100000"}).lines, 100000u);
+}
+
+TEST(ServiceVerbs, TheUsageNamesEveryVerb) {
+    const std::string usage = usage_text();
+    for (const char* verb : {"add NAME [--settings PATH]", "start NAME", "stop NAME", "restart NAME", "remove NAME",
+                             "status", "log NAME [N]", "show NAME", "--help", "stop-all --installer",
+                             "start-all --installer", "remove-all --installer", "migrate --installer",
+                             "set-rights --installer"})
+        EXPECT_NE(usage.find(std::string("  vistrelle-service ") + verb), std::string::npos) << verb;
+    EXPECT_EQ(usage.find("install-service"), std::string::npos) << "the .msi ships no such script";
+    EXPECT_EQ(usage.find(" install "), std::string::npos) << "the .zip's verbs are gone";
+    const std::string first = "usage, in a Command Prompt opened as administrator:\n";
+    EXPECT_EQ(usage.compare(0, first.size(), first), 0);
+}
+
+TEST(ServiceVerbs, OnlyTheInstallersVerbsWantItsFlag) {
+    for (Verb v : {Verb::stop_all, Verb::start_all, Verb::remove_all, Verb::migrate, Verb::set_rights})
+        EXPECT_TRUE(installer_verb(v));
+    for (Verb v : {Verb::service, Verb::help, Verb::add, Verb::start, Verb::stop, Verb::restart, Verb::remove,
+                   Verb::status, Verb::show, Verb::log})
+        EXPECT_FALSE(installer_verb(v));
+    EXPECT_EQ(parse_command({L"remove-all"}).refusal,
+              "Not done: remove-all is the installer's, run when Vistrelle is installed, upgraded or removed; it is "
+              "not for typing by hand.");
 }
 
 TEST(ServiceOptions, TakesTheServerOfTheInstalledProgram) {
@@ -93,7 +148,6 @@ TEST(ServiceOptions, TakesTheServerOfTheInstalledProgram) {
     EXPECT_TRUE(both.error.empty()) << both.error;
     EXPECT_EQ(both.server, L"one");
     EXPECT_EQ(both.log_limit, 100u);
-    EXPECT_TRUE(parse_service_options({}).server.empty()) << "no --server: the program's own folder";
 
     struct Case {
         std::vector<std::wstring> args;
@@ -109,17 +163,6 @@ TEST(ServiceOptions, TakesTheServerOfTheInstalledProgram) {
     for (const Case& c : refused) EXPECT_FALSE(parse_service_options(c.args).error.empty()) << c.why;
 }
 
-TEST(FolderRights, OnlyAdministratorsAndTheServiceAccountGetIn) {
-    // Written by hand from the access masks of winnt.h: FILE_ALL_ACCESS
-    // 0x1F01FF; FILE_GENERIC_READ 0x120089; modify (read, write, execute,
-    // DELETE) 0x1301BF, without FILE_DELETE_CHILD 0x40.
-    EXPECT_EQ(server_folder_dacl(), "D:P(A;OICI;0x1f01ff;;;BA)(A;OICI;0x1301bf;;;LS)");
-    EXPECT_EQ(settings_file_dacl(), "D:P(A;;0x1f01ff;;;BA)(A;;0x120089;;;LS)");
-    EXPECT_EQ(FILE_MODIFY & 0x40u, 0u) << "the account could delete the settings file from the folder";
-    EXPECT_EQ(FILE_READ & 0x2u, 0u) << "reading must not let the account write the settings file";
-    EXPECT_EQ(protected_dacl({}), "D:P") << "no entry: no one gets in";
-}
-
 TEST(ServerStateFile, ReadsBackWhatTheWrapperWrote) {
     ServerState written;
     written.kind = ServerKind::failing;
@@ -127,9 +170,10 @@ TEST(ServerStateFile, ReadsBackWhatTheWrapperWrote) {
     written.starts = 3;
     written.target = "127.0.0.1:29999";
     written.line = "*Failed to connect to Live For Speed";
+    written.next = "2025-03-01 10:00:20";
     const std::string text = state_file_text(written);
     EXPECT_EQ(text, "state failing\r\nsince 2025-03-01 10:00:00\r\nstarts 3\r\ntarget 127.0.0.1:29999\r\n"
-                    "line *Failed to connect to Live For Speed\r\n");
+                    "line *Failed to connect to Live For Speed\r\nnext 2025-03-01 10:00:20\r\nnote \r\n");
     ServerState read;
     ASSERT_TRUE(parse_state_file(text, read));
     EXPECT_EQ(read.kind, ServerKind::failing);
@@ -137,6 +181,33 @@ TEST(ServerStateFile, ReadsBackWhatTheWrapperWrote) {
     EXPECT_EQ(read.starts, 3u);
     EXPECT_EQ(read.target, written.target);
     EXPECT_EQ(read.line, written.line);
+    EXPECT_EQ(read.next, written.next);
+
+    // Files of other wrappers: read for what they hold.
+    const std::string five = "state linked\nsince x\nstarts 1\ntarget t\nline l\n";
+    struct Readable {
+        std::string text;
+        std::string next;
+        std::string note;
+        const char* why;
+    };
+    const Readable readable[] = {
+        {five, "", "", "the older wrapper's five lines"},
+        {five + "next 2025-03-01 10:00:20\n", "2025-03-01 10:00:20", "", "a sixth line of its own key"},
+        {five + "note its orvandel.tovek is still the example\n", "", "its orvandel.tovek is still the example",
+         "a note alone"},
+        {five + "colour blue\n", "", "", "a newer wrapper's key is passed over"},
+        {five + "colour blue\nnote n\n", "", "n", "and what comes after it is still read"},
+        {"note n\nline l\ntarget t\nstarts 1\nsince x\nstate linked\n", "", "n", "keys in any order"},
+    };
+    for (const Readable& r : readable) {
+        ServerState got;
+        ASSERT_TRUE(parse_state_file(r.text, got)) << r.why;
+        EXPECT_EQ(got.kind, ServerKind::linked) << r.why;
+        EXPECT_EQ(got.line, "l") << r.why;
+        EXPECT_EQ(got.next, r.next) << r.why;
+        EXPECT_EQ(got.note, r.note) << r.why;
+    }
 
     struct Case {
         std::string text;
@@ -144,11 +215,15 @@ TEST(ServerStateFile, ReadsBackWhatTheWrapperWrote) {
     };
     const Case refused[] = {
         {"", "empty: a file half written"},
+        {"state linked\r\nsince x\r\nstarts 1\r\ntarget t\r\nline", "the last line cut before its value"},
         {"state failing\r\nsince x\r\n", "cut short"},
         {"state asleep\nsince x\nstarts 1\ntarget t\nline l\n", "an unknown state"},
         {"state linked\nsince x\nstarts -1\ntarget t\nline l\n", "a count with a sign"},
-        {"state linked\nstarts 1\nsince x\ntarget t\nline l\n", "out of order"},
-        {"state linked\nsince x\nstarts 1\ntarget t\nline l\nmore\n", "something after the last line"},
+        {"state linked\nsince x\nstarts 1\ntarget t\n", "the line missing"},
+        {five + "more\n", "a sixth line that holds no key"},
+        {five + " more\n", "a sixth line that starts with a blank"},
+        {five + "line again\n", "a sixth line repeating a key: which one holds?"},
+        {five + "state failing\n", "the state twice"},
     };
     for (const Case& c : refused) {
         ServerState untouched;
@@ -185,16 +260,21 @@ TEST(ServerWatch, FollowsLinkFailuresAndTheSettingsRefusal) {
     w.watch.line("*Failed to receive Live For Speed packages");
     w.watch.ended(0xFFFFFFFFu);
     for (int restart = 0; restart < 2; ++restart) {
-        w.time = "2025-03-01 11:00:0" + std::to_string(5 * (restart + 1));
+        w.time = restart == 0 ? "2025-03-01 11:00:05" : "2025-03-01 11:00:10";
         w.watch.started("127.0.0.1:29999");
+        w.watch.line("(CInSim)Critical: Cannot connect");
+        w.watch.line("(CInSim)Connecting to 127.0.0.1 port 29999 failed: Connection refused.");
         w.watch.line("*Failed to connect to Live For Speed");
         w.watch.ended(0xFFFFFFFFu);
+        w.watch.waiting(10);
     }
     s = w.watch.state();
     EXPECT_EQ(s.kind, ServerKind::failing);
     EXPECT_EQ(s.since, "2025-03-01 11:00:00") << "failing since the first failure, not the last";
     EXPECT_EQ(s.starts, 2u);
-    EXPECT_EQ(s.line, "*Failed to connect to Live For Speed") << "the last failure's line";
+    EXPECT_EQ(s.line, "(CInSim)Connecting to 127.0.0.1 port 29999 failed: Connection refused.")
+        << "the line that says why, not the one that only says it failed";
+    EXPECT_EQ(s.next, "2025-03-01 11:00:20") << "the next start, 10 s after the last end";
     EXPECT_EQ(w.written.back(), state_file_text(s)) << "every change is written";
 
     // A settings line the add-on refuses: stopped by its settings, and a
@@ -204,6 +284,7 @@ TEST(ServerWatch, FollowsLinkFailuresAndTheSettingsRefusal) {
     w.watch.line("*orvandel.tovek line 40: track_lights \"sideways\" is not one of: off, main, layout N");
     w.watch.ended(78);
     w.watch.stopped();
+    EXPECT_EQ(w.watch.state().next, "") << "a new start clears the next one";
     s = w.watch.state();
     EXPECT_EQ(s.kind, ServerKind::refused);
     EXPECT_EQ(s.since, "2025-03-01 12:00:00");
@@ -233,9 +314,17 @@ TEST(StatusLine, TellsWhatTheServiceManagerDoesNot) {
     failing.kind = ServerKind::failing;
     failing.since = "2025-03-01 11:00:00";
     failing.starts = 4;
-    failing.line = "*Failed to connect to Live For Speed";
+    failing.line = "(CInSim)Connecting to 127.0.0.1 port 29999 failed: Connection refused.";
+    failing.next = "2025-03-01 11:04:00";
+    ServerState unread = failing;
+    unread.since = "garbled";
     ServerState once = failing;
     once.starts = 1;
+    once.next = "2025-03-01 11:03:00";
+    ServerState not_upgraded;
+    not_upgraded.kind = ServerKind::stopped;
+    not_upgraded.since = "2025-03-01 13:00:00";
+    not_upgraded.note = "its orvandel.tovek has errors: orvandel.tovek:3: error: port \"x\" is no number";
     ServerState refused;
     refused.kind = ServerKind::refused;
     refused.since = "2025-03-01 12:00:00";
@@ -255,13 +344,21 @@ TEST(StatusLine, TellsWhatTheServiceManagerDoesNot) {
         {ServiceRun::running, &linked, false, "one: linked to 127.0.0.1:29999 (LFS 0.7F) since 2025-03-01 10:00:01",
          "linked: to what, since when"},
         {ServiceRun::running, &failing, false,
-         "one: failing since 2025-03-01 11:00:00, started again 4 times since, last: \"*Failed to connect to Live "
-         "For Speed\"",
-         "RUNNING to the service manager, failing in truth"},
+         "one: failing for 3 min 20 s (since 2025-03-01 11:00:00), started again 4 times, next start 2025-03-01 "
+         "11:04:00 (in 40 s); why: \"(CInSim)Connecting to 127.0.0.1 port 29999 failed: Connection refused.\"",
+         "RUNNING to the service manager, failing in truth: how long, how often, when next, and why"},
         {ServiceRun::running, &once, false,
-         "one: failing since 2025-03-01 11:00:00, started again once since, last: \"*Failed to connect to Live For "
-         "Speed\"",
-         "one start"},
+         "one: failing for 3 min 20 s (since 2025-03-01 11:00:00), started again once, next start now; why: "
+         "\"(CInSim)Connecting to 127.0.0.1 port 29999 failed: Connection refused.\"",
+         "one start, the next one due"},
+        {ServiceRun::running, &unread, false,
+         "one: failing since garbled, started again 4 times, next start 2025-03-01 11:04:00 (in 40 s); why: "
+         "\"(CInSim)Connecting to 127.0.0.1 port 29999 failed: Connection refused.\"",
+         "a time it cannot read is shown as it is"},
+        {ServiceRun::stopped, &not_upgraded, false,
+         "one: stopped: the upgrade did not start it: its orvandel.tovek has errors: orvandel.tovek:3: error: port "
+         "\"x\" is no number",
+         "a server the upgrade left stopped says why"},
         {ServiceRun::stopped, &refused, false,
          "one: stopped by its settings since 2025-03-01 12:00:00: \"*orvandel.tovek line 40: track_lights "
          "\"sideways\" is not one of: off, main, layout N\"",
@@ -279,7 +376,7 @@ TEST(StatusLine, TellsWhatTheServiceManagerDoesNot) {
          "one: no service vistrelle-one (the folder is kept; vistrelle-service add one registers it again)",
          "removed, the folder kept"},
     };
-    for (const Case& c : cases) EXPECT_EQ(status_line("one", c.run, c.state, c.example), c.line) << c.why;
+    for (const Case& c : cases) EXPECT_EQ(status_line("one", c.run, c.state, c.example, "2025-03-01 11:03:20"), c.line) << c.why;
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// The Windows service wrapper's plain parts: the service name it gives a
-// folder, its command line, how it cuts the add-on's output into log lines,
+// The Windows service wrapper's plain parts: its command line as a service, how it cuts the add-on's output into log lines,
 // how the log shows an exit status, and after which one the add-on is not
 // started again. The service itself is tested under
 // Wine's service manager (tools/wine/run-service-test).
@@ -10,53 +9,19 @@
 
 #include "exit_status.h"
 #include "line_assembler.h"
-#include "service_name.h"
 #include "service_options.h"
 
 namespace {
 
-TEST(ServiceName, FollowsTheFolderTypedWithoutQuotes) {
-    struct Case {
-        std::wstring folder;
-        std::string name;
-        const char* why;
-    };
-    const Case cases[] = {
-        {L"C:\\servers\\myserver", "vistrelle-myserver", "a plain name is kept as is"},
-        {L"C:\\servers\\server one", "vistrelle-server-one", "a blank would need quotes in sc commands"},
-        {L"C:\\servers\\server one\\", "vistrelle-server-one", "a last '\\' does not empty the name"},
-        {L"C:/servers/Server_2.b", "vistrelle-Server_2.b", "'/' separates too; case, '_' and '.' are kept"},
-        {L"D:\\LFS (demo) & co", "vistrelle-LFS-demo-co", "each run of other characters becomes one '-'"},
-        {L"C:\\servers\\caf\u00e9 \u00e9t\u00e9", "vistrelle-caf-t-", "letters outside ASCII differ by code page"},
-        {L"C:\\servers\\a - b", "vistrelle-a---b", "a '-' of the folder stays beside the replaced blanks"},
-        {L"C:\\servers\\\u00e9\u00e9", "vistrelle", "nothing kept: the bare prefix"},
-        {L"C:\\", "vistrelle-C-", "a drive's root"},
-        {L"", "vistrelle", "no folder at all"},
-        {L"myserver", "vistrelle-myserver", "a name without any folder before it"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(service_name_for_folder(c.folder), c.name) << c.why;
-}
+TEST(ServiceOptions, TakesTheLogSize) {
+    const ServiceOptions plain = parse_service_options({L"--server", L"one"});
+    EXPECT_TRUE(plain.error.empty()) << plain.error;
+    EXPECT_EQ(plain.log_limit, LOG_LIMIT_DEFAULT);
 
-TEST(ServiceName, IsCutToWhatTheServiceManagerTakes) {
-    const std::string name = service_name_for_folder(L"C:\\" + std::wstring(300, L'x'));
-    EXPECT_EQ(name.size(), SERVICE_NAME_MAX);
-    EXPECT_EQ(name.compare(0, 11, "vistrelle-x"), 0);
-}
-
-TEST(ServiceOptions, TakesTheLogSizeAndTheNameRequest) {
-    ServiceOptions none = parse_service_options({});
-    EXPECT_TRUE(none.error.empty());
-    EXPECT_FALSE(none.print_name);
-    EXPECT_EQ(none.log_limit, LOG_LIMIT_DEFAULT);
-
-    ServiceOptions name = parse_service_options({L"--service-name"});
-    EXPECT_TRUE(name.error.empty());
-    EXPECT_TRUE(name.print_name);
-
-    ServiceOptions small = parse_service_options({L"--log-size", L"100"});
+    const ServiceOptions small = parse_service_options({L"--server", L"one", L"--log-size", L"100"});
     EXPECT_TRUE(small.error.empty()) << small.error;
     EXPECT_EQ(small.log_limit, 100u);
-    EXPECT_EQ(parse_service_options({L"--log-size", L"1073741824"}).log_limit, LOG_LIMIT_MAX);
+    EXPECT_EQ(parse_service_options({L"--server", L"one", L"--log-size", L"1073741824"}).log_limit, LOG_LIMIT_MAX);
 }
 
 TEST(ServiceOptions, RefusesWhatItDoesNotKnow) {
@@ -73,12 +38,18 @@ TEST(ServiceOptions, RefusesWhatItDoesNotKnow) {
         {{L"--log-size", L"1k"}, "a unit"},
         {{L"--log-size", L""}, "nothing"},
         {{L"--log-size"}, "the number missing"},
-        {{L"--service-name", L"x"}, "the name request takes nothing more"},
-        {{L"--log-size", L"100", L"--service-name"}, "one request at a time"},
+        {{L"--log-size", L"100", L"--log-size", L"100"}, "one size"},
         {{L"/install"}, "an unknown argument"},
     };
-    for (const Case& c : cases) EXPECT_FALSE(parse_service_options(c.args).error.empty()) << c.why;
-    EXPECT_NE(parse_service_options({L"--log-size", L"-5"}).error.find("\"-5\""), std::string::npos)
+    for (const Case& c : cases) {
+        std::vector<std::wstring> args = {L"--server", L"one"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_FALSE(parse_service_options(args).error.empty()) << c.why;
+    }
+    EXPECT_FALSE(parse_service_options({}).error.empty()) << "the service runs one server, named";
+    EXPECT_FALSE(parse_service_options({L"--log-size", L"100"}).error.empty()) << "no server named";
+    EXPECT_NE(parse_service_options({L"--server", L"one", L"--log-size", L"-5"}).error.find("\"-5\""),
+              std::string::npos)
         << "the message quotes the wrong value";
 }
 
@@ -140,8 +111,9 @@ TEST(ExitStatus, OnlyARefusedSettingsFileStopsTheRestarts) {
 }
 
 TEST(ExitStatus, TheLogSaysWhatComesNext) {
-    EXPECT_EQ(end_line(0xFFFFFFFFu), "vistrelle.exe ended with status -1 (0xFFFFFFFF); starting it again in 5 s");
-    EXPECT_EQ(end_line(78),
+    EXPECT_EQ(end_line(0xFFFFFFFFu, 5), "vistrelle.exe ended with status -1 (0xFFFFFFFF); starting it again in 5 s");
+    EXPECT_EQ(end_line(0xFFFFFFFFu, 300), "vistrelle.exe ended with status -1 (0xFFFFFFFF); starting it again in 300 s");
+    EXPECT_EQ(end_line(78, 5),
               "vistrelle.exe ended with status 78: orvandel.tovek holds a value it cannot use (its line above says "
               "which); not starting it again, the service stops: correct the file, then start the service again");
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "win_text.h"
+
 namespace {
 
 // Readable, and movable by the wrapper itself, while an editor has it open.
@@ -19,9 +21,22 @@ std::string time_stamp() {
     return text;
 }
 
+// The rotation's moves, as Windows makes them. The paths are the log's, in
+// the ANSI code page the rotation was given them in.
+class WindowsLogFiles : public LogFiles {
+public:
+    bool exists(const std::string& path) override {
+        return GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    bool move_replacing(const std::string& from, const std::string& to) override {
+        return MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    }
+};
+
 }  // namespace
 
-LogFile::LogFile(std::wstring path, std::uint64_t limit) : path_(std::move(path)), limit_(limit) {}
+LogFile::LogFile(std::wstring path, std::uint64_t limit)
+    : path_(std::move(path)), rotation_(ansi(path_), limit), limit_(limit) {}
 
 LogFile::~LogFile() {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
@@ -41,12 +56,17 @@ void LogFile::write_line(const std::string& text) {
     const std::string stamp = time_stamp();
     const std::string line = stamp + text + "\r\n";
     std::lock_guard<std::mutex> lock(mutex_);
-    if (size_ > 0 && size_ + line.size() > limit_ && rotate()) {
-        // The new log says where its earlier lines went, when the note and
-        // the line fit the limit together.
-        const std::string note = stamp + "vistrelle-service: the log reached " + std::to_string(limit_) +
-                                 " bytes; its earlier lines are in vistrelle.log.1\r\n";
-        if (note.size() + line.size() <= limit_) add(note);
+    if (size_ > 0 && size_ + line.size() > limit_) {
+        // Our own handle goes first: only another program's can hold the log.
+        if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
+        WindowsLogFiles files;
+        const RotationResult rotated = rotation_.rotate(files);
+        reopen();
+        const std::string note = rotated.note.empty() ? "" : stamp + rotated.note + "\r\n";
+        // The fresh log says where its earlier lines went, when the note and
+        // the line fit the limit together; the held one says it grows on.
+        if (!note.empty() && (rotated.outcome == Rotated::held || note.size() + line.size() <= limit_)) add(note);
     }
     add(line);
 }
@@ -57,21 +77,10 @@ void LogFile::add(const std::string& bytes) {
     if (WriteFile(file_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) size_ += written;
 }
 
-std::wstring LogFile::old_path(int n) const {
-    return path_ + L"." + std::to_wstring(n);
-}
-
-bool LogFile::rotate() {
-    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
-    DeleteFileW(old_path(LOG_OLD_KEPT).c_str());
-    for (int n = LOG_OLD_KEPT - 1; n >= 1; --n) MoveFileExW(old_path(n).c_str(), old_path(n + 1).c_str(), 0);
-    const bool moved = MoveFileExW(path_.c_str(), old_path(1).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-    // When the move failed (the file locked by some other program), the
-    // lines go on into the same file and the move is tried again next line.
+void LogFile::reopen() {
     file_ = open_for_adding(path_);
     size_ = 0;
     LARGE_INTEGER end;
     if (file_ != INVALID_HANDLE_VALUE && SetFilePointerEx(file_, LARGE_INTEGER{}, &end, FILE_END))
         size_ = static_cast<std::uint64_t>(end.QuadPart);
-    return moved;
 }

@@ -1,6 +1,6 @@
 // vistrelle.log: every line with the date and time it was written, moved
-// aside to vistrelle.log.1 (and older ones one further) when it grows past
-// a limit. Windows only.
+// aside as the core's LogRotation says when it grows past a limit. Windows
+// only.
 #pragma once
 
 #include <windows.h>
@@ -9,8 +9,7 @@
 #include <mutex>
 #include <string>
 
-// Old logs kept: vistrelle.log.1 (the newest) to vistrelle.log.3.
-constexpr int LOG_OLD_KEPT = 3;
+#include "log_rotation.h"
 
 class LogFile {
 public:
@@ -26,18 +25,18 @@ public:
     // Adds "YYYY-MM-DD hh:mm:ss.mmm " (local time), `text` and CR LF. When
     // the log already holds something and the line would take it past the
     // limit, the log is moved aside first, and the new log begins with a
-    // note that it was (when the note and the line fit the limit together).
+    // note that it was (when the note and the line fit the limit together);
+    // a log that cannot be moved gets the rotation's note once and grows on.
     // Safe from several threads; a failed write is dropped, as the add-on
     // must run on regardless.
     void write_line(const std::string& text);
 
 private:
-    // Moves the log aside; whether it was moved.
-    bool rotate();
     void add(const std::string& bytes);
-    std::wstring old_path(int n) const;
+    void reopen();
 
     std::wstring path_;
+    LogRotation rotation_;
     std::uint64_t limit_;
     HANDLE file_ = INVALID_HANDLE_VALUE;
     std::uint64_t size_ = 0;

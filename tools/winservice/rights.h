@@ -1,24 +1,29 @@
-// Setting and reading back the access lists of a server's files through the
-// system's own calls (no icacls). Windows only.
+// Setting and reading back the owner and access list of the program's
+// folders and files through the system's own calls (no icacls), and what a
+// path is without following it. Windows only: what to ask for is the
+// core's (core/folder_rights.h).
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
-// Gives `path` the access list written in `sddl` (folder_rights.h), protected
-// from what the folder above passes on. 0, or the Windows error.
-DWORD set_protected_dacl(const std::wstring& path, const std::string& sddl);
+#include "server_rules.h"
+
+// Gives `path` the owner and the protected access list written in `sddl`
+// ("O:..D:P(...)"). 0, or the Windows error.
+DWORD set_owner_and_rights(const std::wstring& path, const std::string& sddl);
 
 struct RightsReadBack {
     DWORD error = 0;
-    std::string sddl;  // the access list as Windows has it now, in SDDL
-    bool as_set = false;  // the same entries, in order, as `sddl` asked
+    std::string sddl;     // the owner and access list as Windows has them now, in SDDL
+    bool as_set = false;  // the same owner and entries, in order, protected, as asked
+    bool owner_admins = false;
 };
-// What Windows holds for `path`, compared with `expected_sddl`.
-RightsReadBack read_back_dacl(const std::wstring& path, const std::string& expected_sddl);
+// What Windows holds for `path` (a link itself, not what it names),
+// compared with `expected_sddl`.
+RightsReadBack read_back_rights(const std::wstring& path, const std::string& expected_sddl);
 
-// Adds to `folder`'s access list (keeping what it has) LocalService's
-// FILE_MODIFY, passed on to everything in it: the account reads the settings
-// and writes vistrelle.log and the old logs. 0, or the Windows error.
-DWORD grant_local_service(const std::wstring& folder);
+// What `path` is, without following a link; its owner and rights compared
+// with `expected_sddl`.
+PathFacts path_facts(const std::wstring& path, const std::string& expected_sddl);

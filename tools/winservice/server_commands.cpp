@@ -2,23 +2,27 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "check_command.h"
 #include "folder_rights.h"
+#include "log_tail.h"
 #include "rights.h"
 #include "server_folder.h"
 #include "server_name.h"
+#include "server_rules.h"
 #include "server_state.h"
 #include "service_control.h"
 #include "service_registry.h"
+#include "service_sid.h"
+#include "service_verbs.h"
 #include "settings_gate.h"
 #include "state_file.h"
+#include "upgrade_record.h"
 #include "win_text.h"
 
 namespace {
-
-constexpr int DONE = 0;
-constexpr int REFUSED = 1;
-constexpr int NOT_DONE = 2;
 
 std::wstring settings_of(const std::wstring& name) {
     return server_folder(name) + L"\\orvandel.tovek";
@@ -32,11 +36,18 @@ std::wstring example_file() {
 std::wstring why(DWORD error) {
     return widen(error_text(error));
 }
+std::string sid_of(const std::wstring& name) {
+    return service_sid(ansi(server_service_name(name)));
+}
 
-// A folder, made unless it is there; 0, or the Windows error.
-DWORD make_folder(const std::wstring& path) {
-    if (CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return 0;
-    return GetLastError();
+// The local time as the state file holds it.
+std::string now_text() {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                  t.wSecond);
+    return text;
 }
 
 bool registered(const std::wstring& name, ServiceFacts& facts) {
@@ -47,96 +58,232 @@ bool registered(const std::wstring& name, ServiceFacts& facts) {
 int no_service(const std::wstring& name, const wchar_t* what) {
     say(std::wstring(what) + L": there is no service " + server_service_name(name) + L"; vistrelle-service add " +
         name + L" makes it.");
-    return NOT_DONE;
+    return EXIT_REFUSED;
+}
+
+// %ProgramData%\Vistrelle as the core says: made, or moved aside when it is
+// no plain folder, and given its owner and rights. 0, or the Windows error
+// (said).
+DWORD make_servers_root() {
+    const std::wstring root = servers_root();
+    const FolderDecision d = decide_servers_root(path_facts(root, servers_root_sddl()));
+    if (d.action == FolderAction::move_aside) {
+        const std::wstring aside = widen(aside_name(ansi(root), now_text()));
+        if (!MoveFileExW(root.c_str(), aside.c_str(), 0)) {
+            const DWORD error = GetLastError();
+            say(L"Cannot move " + root + L" aside (" + widen(d.why) + L"): " + why(error));
+            return error;
+        }
+        say(L"Moved " + root + L" aside to " + aside + L": " + widen(d.why) + L".");
+    }
+    if (d.action != FolderAction::take_back && !CreateDirectoryW(root.c_str(), nullptr)) {
+        const DWORD error = GetLastError();
+        say(L"Cannot make " + root + L": " + why(error));
+        return error;
+    }
+    if (const DWORD error = set_owner_and_rights(root, servers_root_sddl())) {
+        say(L"Cannot give " + root + L" its owner and rights: " + why(error));
+        return error;
+    }
+    return 0;
+}
+
+// Writes `note` into the server's state file, for status to show.
+void note_in_state(const std::wstring& name, const std::string& note) {
+    std::string text;
+    ServerState state;
+    if (!read_state_file(server_folder(name), text) || !parse_state_file(text, state)) {
+        state = ServerState{};
+        state.kind = ServerKind::stopped;
+        state.since = now_text();
+    }
+    state.note = note;
+    state.next.clear();
+    write_state_file(server_folder(name), state_file_text(state));
+}
+
+bool server_known(const std::wstring& name) {
+    ServiceFacts facts;
+    return registered(name, facts) || GetFileAttributesW(server_folder(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The check before a start: the example's file and a file with errors are
+// refused with a line naming the file. 0 when it may start.
+int gate(const std::wstring& name, const wchar_t* refused) {
+    if (same_bytes(settings_of(name), example_file())) {
+        say(std::wstring(refused) + L": " + settings_of(name) + L" is still the example: edit it (host, port, admin "
+            L"password), then: vistrelle-service start " + name);
+        return EXIT_REFUSED;
+    }
+    say(L"Checking " + settings_of(name) + L" ...");
+    if (check_settings_in(server_folder(name)) != CHECK_CLEAN) {
+        say(std::wstring(refused) + L": " + settings_of(name) + L" has errors, or cannot be read (see above).");
+        return EXIT_REFUSED;
+    }
+    return EXIT_DONE;
+}
+
+// Boot start, then the start itself.
+int boot_and_start(const std::wstring& name, const wchar_t* done) {
+    const std::wstring service = server_service_name(name);
+    if (const DWORD error = set_start_type(service, true)) {
+        say(L"Not started: " + service + L" cannot be made to start at boot: " + why(error) + L".");
+        return EXIT_FAILED;
+    }
+    if (const DWORD error = start_service(service)) {
+        say(L"Not started: the service " + service + L" did not start: " + why(error) +
+            L"; vistrelle-service log " + name + L" may say more.");
+        return EXIT_FAILED;
+    }
+    say(std::wstring(done) + L" " + service + L"; it starts at every boot. vistrelle-service status tells how it "
+        L"goes, vistrelle-service log " + name + L" shows its lines.");
+    return EXIT_DONE;
+}
+
+// Every path of the server that is there, given its owner and rights.
+DWORD set_server_rights(const std::wstring& name) {
+    for (const ServerPathRights& p : server_paths(sid_of(name))) {
+        const std::wstring path = p.name.empty() ? server_folder(name) : server_folder(name) + L"\\" + widen(p.name);
+        if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+        if (const DWORD error = set_owner_and_rights(path, p.sddl)) {
+            say(L"Cannot give " + path + L" its owner and rights: " + why(error));
+            return error;
+        }
+    }
+    return 0;
+}
+
+const wchar_t* start_type_text(DWORD type) {
+    switch (type) {
+    case SERVICE_AUTO_START: return L"starts at boot";
+    case SERVICE_DEMAND_START: return L"starts on demand";
+    case SERVICE_DISABLED: return L"disabled";
+    default: return L"starts otherwise";
+    }
 }
 
 }  // namespace
 
-int add_server(const std::wstring& name) {
+int add_server(const std::wstring& name, const std::wstring& settings_from) {
     const std::wstring service = server_service_name(name);
     const std::wstring folder = server_folder(name);
     const std::wstring settings = settings_of(name);
+    const std::string sid = sid_of(name);
     ServiceFacts facts;
     if (registered(name, facts)) {
         say(L"Not added: the service " + service + L" exists already; vistrelle-service status shows it.");
-        return NOT_DONE;
+        return EXIT_REFUSED;
     }
-    if (const DWORD error = make_folder(servers_root())) {
-        say(L"Not added: cannot make " + servers_root() + L": " + why(error) + L". Run it as administrator.");
-        return NOT_DONE;
+    const std::wstring source = settings_from.empty() ? example_file() : settings_from;
+    if (GetFileAttributesW(source.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        say(L"Not added: there is no file " + source + L" to copy.");
+        return EXIT_REFUSED;
     }
-    if (const DWORD error = make_folder(folder)) {
-        say(L"Not added: cannot make " + folder + L": " + why(error) + L". Run it as administrator.");
-        return NOT_DONE;
+    const FolderDecision d =
+        decide_server_folder(path_facts(folder, server_folder_sddl(sid)), path_facts(settings, settings_file_sddl(sid)));
+    if (d.action == FolderAction::refuse) {
+        say(L"Not added: " + folder + L" is not used: " + widen(d.why) + L". Look at it, move it away, then add again.");
+        return EXIT_REFUSED;
     }
-    if (const DWORD error = set_protected_dacl(folder, server_folder_dacl())) {
-        say(L"Not added: cannot set who may use " + folder + L": " + why(error) + L". Run it as administrator.");
-        return NOT_DONE;
-    }
-    if (GetFileAttributesW(settings.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        if (!CopyFileW(example_file().c_str(), settings.c_str(), TRUE)) {
-            say(L"Not added: cannot copy " + example_file() + L" to " + settings + L": " + why(GetLastError()) + L".");
-            return NOT_DONE;
+    if (make_servers_root()) return EXIT_FAILED;
+    if (d.action == FolderAction::move_aside) {
+        const std::wstring aside = widen(aside_name(ansi(folder), now_text()));
+        if (!MoveFileExW(folder.c_str(), aside.c_str(), 0)) {
+            say(L"Not added: cannot move " + folder + L" aside: " + why(GetLastError()) + L".");
+            return EXIT_FAILED;
         }
-        say(L"Made " + settings + L" from the example.");
+        say(L"Moved aside " + folder + L" to " + aside + L": " + widen(d.why) + L"; a fresh folder is made.");
+    }
+    if (d.action == FolderAction::take_back) {
+        say(L"Took back " + folder + L", made by vistrelle-service and kept by remove, as it is.");
+    } else if (!CreateDirectoryW(folder.c_str(), nullptr)) {
+        say(L"Not added: cannot make " + folder + L": " + why(GetLastError()) + L". Run it as administrator.");
+        return EXIT_FAILED;
+    }
+    if (const DWORD error = set_owner_and_rights(folder, server_folder_sddl(sid))) {
+        say(L"Not added: cannot set who may use " + folder + L": " + why(error) + L". Run it as administrator.");
+        return EXIT_FAILED;
+    }
+    const bool have = GetFileAttributesW(settings.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!have || !settings_from.empty()) {
+        if (!CopyFileW(source.c_str(), settings.c_str(), FALSE)) {
+            say(L"Not added: cannot copy " + source + L" to " + settings + L": " + why(GetLastError()) + L".");
+            return EXIT_FAILED;
+        }
+        say(L"Made " + settings + L" from " + source + L".");
     } else {
         say(L"Kept " + settings + L", which was there.");
     }
-    if (const DWORD error = set_protected_dacl(settings, settings_file_dacl())) {
+    if (const DWORD error = set_owner_and_rights(settings, settings_file_sddl(sid))) {
         say(L"Not added: cannot set who may read " + settings + L": " + why(error) + L".");
-        return NOT_DONE;
+        return EXIT_FAILED;
     }
-    say(L"Only Administrators and NT AUTHORITY\\LocalService (reading) may open it: it holds the admin password.");
+    say(L"Only Administrators, SYSTEM and the service's own SID (reading) may open it: it holds the admin password.");
     const ServiceDefinition definition = {
         service, L"Vistrelle (" + name + L")",
         L"Start light, chat commands and welcome panel for the server " + name + L": runs vistrelle.exe with " +
-            settings + L" and starts it again 5 s after it ends; its lines are in " + log_of(name) + L".",
+            settings + L" and starts it again after it ends; its lines are in " + log_of(name) + L".",
         L"\"" + own_program() + L"\" --server " + name};
     if (const DWORD error = register_service(definition)) {
         say(L"Not added: the service manager refused the service " + service + L": " + why(error) +
             L". Run it as administrator.");
-        return NOT_DONE;
+        return EXIT_FAILED;
     }
-    say(L"Registered the service " + service + L": starts with the machine, as NT AUTHORITY\\LocalService, and "
-        L"starts vistrelle.exe again 5 s after each end.");
+    say(L"Registered the service " + service + L": starts on demand, as NT AUTHORITY\\LocalService with its own "
+        L"service SID " + widen(sid) + L".");
     if (same_bytes(settings, example_file())) {
         say(L"Not started: " + settings + L" is still the example. Edit it (host, port, admin password), then start "
             L"the server with:");
-        say(L"  vistrelle-service start " + name);
-        return DONE;
+    } else {
+        say(L"Not started yet: check and start it, and from then on at every boot, with:");
     }
-    return start_server(name);
+    say(L"  vistrelle-service start " + name);
+    return EXIT_DONE;
 }
 
 int start_server(const std::wstring& name) {
     ServiceFacts facts;
     if (!registered(name, facts)) return no_service(name, L"Not started");
-    say(L"Checking " + settings_of(name) + L" ...");
-    const int check = check_settings_in(server_folder(name));
-    if (check != CHECK_CLEAN) {
-        say(L"Not started: " + settings_of(name) + L" has errors, or cannot be read (see above). Mend it, then: "
-            L"vistrelle-service start " + name);
-        return REFUSED;
+    if (facts.run == ServiceRun::running || facts.run == ServiceRun::starting) {
+        say(server_service_name(name) + L" runs already: vistrelle-service restart " + name +
+            L" applies its settings again.");
+        return EXIT_REFUSED;
     }
-    if (const DWORD error = start_service(server_service_name(name))) {
-        say(L"Not started: the service " + server_service_name(name) + L" did not start: " + why(error) + L"; " +
-            log_of(name) + L" may say more.");
-        return NOT_DONE;
-    }
-    say(L"Started " + server_service_name(name) + L": its lines are in " + log_of(name) +
-        L"; vistrelle-service status tells how it goes.");
-    return DONE;
+    if (const int refused = gate(name, L"Not started")) return refused;
+    return boot_and_start(name, L"Started");
 }
 
 int stop_server(const std::wstring& name) {
     ServiceFacts facts;
     if (!registered(name, facts)) return no_service(name, L"Not stopped");
-    if (const DWORD error = stop_service(server_service_name(name))) {
-        say(L"Not stopped: " + server_service_name(name) + L": " + why(error) + L".");
-        return NOT_DONE;
+    const std::wstring service = server_service_name(name);
+    if (const DWORD error = set_start_type(service, false)) {
+        say(L"Not stopped: " + service + L" cannot be made to start on demand: " + why(error) + L".");
+        return EXIT_FAILED;
     }
-    say(L"Stopped " + server_service_name(name) + L".");
-    return DONE;
+    if (const DWORD error = stop_service(service)) {
+        say(L"Not stopped: " + service + L": " + why(error) + L".");
+        return EXIT_FAILED;
+    }
+    say(L"Stopped " + service + L"; it no longer starts at boot (vistrelle-service start " + name +
+        L" starts it again).");
+    return EXIT_DONE;
+}
+
+int restart_server(const std::wstring& name) {
+    ServiceFacts facts;
+    if (!registered(name, facts)) return no_service(name, L"Not restarted");
+    const bool running = facts.run == ServiceRun::running || facts.run == ServiceRun::starting;
+    if (gate(name, L"Not restarted") != EXIT_DONE) {
+        say(server_service_name(name) + (running ? L" runs on with the settings it read at its start."
+                                                 : L" stays stopped."));
+        return EXIT_REFUSED;
+    }
+    if (const DWORD error = stop_service(server_service_name(name))) {
+        say(L"Not restarted: " + server_service_name(name) + L" did not stop: " + why(error) + L".");
+        return EXIT_FAILED;
+    }
+    return boot_and_start(name, L"Restarted");
 }
 
 int remove_server(const std::wstring& name) {
@@ -144,19 +291,20 @@ int remove_server(const std::wstring& name) {
     if (!registered(name, facts)) return no_service(name, L"Nothing removed");
     if (const DWORD error = remove_service(server_service_name(name))) {
         say(L"Not removed: " + server_service_name(name) + L": " + why(error) + L". Run it as administrator.");
-        return NOT_DONE;
+        return EXIT_FAILED;
     }
     say(L"Removed the service " + server_service_name(name) + L". " + server_folder(name) +
-        L" stays, with its settings and logs.");
-    return DONE;
+        L" stays, with its settings and logs; vistrelle-service add " + name + L" takes it back.");
+    return EXIT_DONE;
 }
 
 int show_status() {
     const std::vector<std::wstring> names = known_servers();
     if (names.empty()) {
         say(L"No servers in " + servers_root() + L": vistrelle-service add NAME makes one.");
-        return DONE;
+        return EXIT_DONE;
     }
+    const std::string now = now_text();
     for (const std::wstring& name : names) {
         const ServiceFacts facts = ask_service(server_service_name(name));
         const ServiceRun run = facts.error ? ServiceRun::absent : facts.run;
@@ -164,104 +312,143 @@ int show_status() {
         ServerState state;
         const bool have_state = read_state_file(server_folder(name), text) && parse_state_file(text, state);
         const bool example = same_bytes(settings_of(name), example_file());
-        say(widen(status_line(ansi(name), run, have_state ? &state : nullptr, example)));
+        say(widen(status_line(ansi(name), run, have_state ? &state : nullptr, example, now)));
     }
-    return DONE;
+    return EXIT_DONE;
 }
 
 int show_server(const std::wstring& name) {
+    if (!server_known(name)) return no_service(name, L"Nothing to show");
+    const std::wstring service = server_service_name(name);
+    const std::string sid = sid_of(name);
+    say(L"service " + service + L": asked: runs \"" + own_program() + L"\" --server " + name +
+        L", as NT AUTHORITY\\LocalService, SID type unrestricted (" + widen(sid) +
+        L"), starts on demand until start");
     ServiceFacts facts;
-    int result = DONE;
     if (registered(name, facts)) {
-        const bool automatic = facts.start_type == SERVICE_AUTO_START;
-        say(L"service " + server_service_name(name) + L": runs " + facts.command_line + L", as " + facts.account +
-            L", " + (automatic ? L"automatic start" : L"not automatic start"));
-        if (!automatic || facts.account != SERVICE_ACCOUNT) result = NOT_DONE;
-        say(L"recovery of " + server_service_name(name) + L": " + facts.recovery);
+        const std::wstring sid_type = facts.sid_error ? L"cannot be read: " + why(facts.sid_error)
+                                      : facts.sid_type == SERVICE_SID_TYPE_UNRESTRICTED ? std::wstring(L"unrestricted")
+                                      : facts.sid_type == SERVICE_SID_TYPE_RESTRICTED   ? std::wstring(L"restricted")
+                                                                                        : std::wstring(L"none");
+        say(L"service " + service + L": Windows: runs " + facts.command_line + L", as " + facts.account + L", SID type " +
+            sid_type + L", " + start_type_text(facts.start_type));
+        say(L"service " + service + L": Windows: recovery " + facts.recovery);
     } else {
-        say(L"service " + server_service_name(name) + L": none (" + why(facts.error) + L")");
-        result = NOT_DONE;
+        say(L"service " + service + L": Windows: none (" + why(facts.error) + L")");
     }
-    const struct {
+    struct Shown {
         std::wstring path;
-        std::string wanted;
-    } files[] = {{server_folder(name), server_folder_dacl()}, {settings_of(name), settings_file_dacl()}};
-    for (const auto& file : files) {
-        say(L"rights asked for " + file.path + L": " + widen(file.wanted));
-        const RightsReadBack back = read_back_dacl(file.path, file.wanted);
+        std::string sddl;
+    };
+    std::vector<Shown> shown = {{servers_root(), servers_root_sddl()}, {own_folder(), install_folder_sddl()}};
+    for (const ServerPathRights& p : server_paths(sid))
+        shown.push_back({p.name.empty() ? server_folder(name) : server_folder(name) + L"\\" + widen(p.name), p.sddl});
+    for (const Shown& s : shown) {
+        if (GetFileAttributesW(s.path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+        say(L"rights of " + s.path + L": asked: " + widen(s.sddl));
+        const RightsReadBack back = read_back_rights(s.path, s.sddl);
         if (back.error) {
-            say(L"rights Windows holds for " + file.path + L": cannot be read: " + why(back.error));
+            say(L"rights of " + s.path + L": Windows: cannot be read: " + why(back.error));
             continue;
         }
-        say(L"rights Windows holds for " + file.path + L": " + widen(back.sddl) +
-            (back.as_set ? L" (as asked)" : L" (NOT as asked)"));
+        say(L"rights of " + s.path + L": Windows: " + widen(back.sddl) + (back.as_set ? L" (as asked)" : L" (NOT as asked)"));
     }
-    return result;
+    return EXIT_DONE;
+}
+
+int print_log(const std::wstring& name, unsigned lines) {
+    if (!server_known(name)) return no_service(name, L"No log");
+    std::string text;
+    HANDLE file = CreateFileW(log_of(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        say(L"No log: " + log_of(name) + L" cannot be read: " + why(GetLastError()));
+        return EXIT_DONE;
+    }
+    char chunk[65536];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) text.append(chunk, got);
+    CloseHandle(file);
+    const std::string tail = last_lines(text, lines);
+    std::fwrite(tail.data(), 1, tail.size(), stdout);
+    std::fflush(stdout);
+    return EXIT_DONE;
 }
 
 namespace {
 
-// Left by stop_all_servers for the removal of the older version that an
-// upgrade runs next, taken away by start_all_servers. Windows' installer
-// tells that removal it is part of an upgrade (UPGRADINGPRODUCTCODE); Wine's
-// does not, and the marker tells it instead.
-std::wstring upgrade_marker() {
+// The older wrapper's mark of an upgrade, for the older wrapper's own
+// remove-all only: this wrapper never reads it.
+std::wstring legacy_marker() {
     return servers_root() + L"\\upgrading";
-}
-
-// A marker younger than this is an upgrade under way; an older one was left
-// by an upgrade that broke off, and a removal removes the servers after all.
-constexpr ULONGLONG UPGRADE_MARKER_LIFE_S = 600;
-
-bool upgrade_under_way() {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(upgrade_marker().c_str(), GetFileExInfoStandard, &data)) return false;
-    FILETIME now_time;
-    GetSystemTimeAsFileTime(&now_time);
-    const auto ticks = [](const FILETIME& t) {
-        return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-    };
-    const ULONGLONG written = ticks(data.ftLastWriteTime);
-    const ULONGLONG now = ticks(now_time);
-    // FILETIME counts 100 ns.
-    return now >= written && (now - written) / 10000000ULL < UPGRADE_MARKER_LIFE_S;
 }
 
 }  // namespace
 
 int stop_all_servers() {
+    std::vector<std::wstring> running;
+    std::vector<std::wstring> names = known_servers();
+    for (const std::wstring& name : names) {
+        ServiceFacts facts;
+        if (registered(name, facts) && facts.run != ServiceRun::stopped) running.push_back(name);
+    }
+    if (const DWORD error = write_upgrade_mark(running))
+        say(L"The upgrade cannot be marked under HKEY_LOCAL_MACHINE\\" + std::wstring(UPGRADE_KEY) + L": " + why(error));
     if (GetFileAttributesW(servers_root().c_str()) != INVALID_FILE_ATTRIBUTES) {
-        HANDLE marker = CreateFileW(upgrade_marker().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        HANDLE marker = CreateFileW(legacy_marker().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (marker != INVALID_HANDLE_VALUE) CloseHandle(marker);
     }
-    for (const std::wstring& name : known_servers()) {
-        ServiceFacts facts;
-        if (!registered(name, facts) || facts.run == ServiceRun::stopped) continue;
+    for (const std::wstring& name : running) {
         const DWORD error = stop_service(server_service_name(name));
         say(server_service_name(name) + (error ? L": not stopped: " + why(error) : L": stopped"));
     }
-    return DONE;
+    return EXIT_DONE;
 }
 
 int start_all_servers() {
-    DeleteFileW(upgrade_marker().c_str());
+    delete_upgrade_mark();
+    DeleteFileW(legacy_marker().c_str());
     for (const std::wstring& name : known_servers()) {
         ServiceFacts facts;
-        if (!registered(name, facts) || facts.start_type != SERVICE_AUTO_START) continue;
-        if (same_bytes(settings_of(name), example_file())) {
-            say(server_service_name(name) + L": not started, its settings are still the example");
-            continue;
+        if (!registered(name, facts)) continue;
+        UpgradeFacts u;
+        u.boot_start = facts.start_type == SERVICE_AUTO_START;
+        u.running = facts.run == ServiceRun::running || facts.run == ServiceRun::starting;
+        u.still_example = same_bytes(settings_of(name), example_file());
+        std::string report;
+        if (u.boot_start && !u.running && !u.still_example) {
+            u.check_clean = check_settings_in(server_folder(name), &report) == CHECK_CLEAN;
+            u.check_error = first_check_error(report);
         }
-        start_server(name);
+        const UpgradeDecision d = decide_upgrade_start(u);
+        const std::wstring service = server_service_name(name);
+        if (d.start) {
+            if (const DWORD error = start_service(service)) {
+                const std::string note = "the service did not start: " + error_text(error);
+                say(service + L": not started: " + widen(note));
+                note_in_state(name, note);
+            } else {
+                say(service + L": started");
+            }
+        } else if (!d.why.empty()) {
+            say(service + L": not started: " + widen(d.why));
+            note_in_state(name, d.why);
+        } else if (u.running) {
+            say(service + L": runs");
+        } else {
+            say(service + L": stays stopped (it starts on demand: it was stopped)");
+        }
     }
-    return DONE;
+    return EXIT_DONE;
 }
 
 int remove_all_servers() {
-    if (upgrade_under_way()) {
+    std::vector<std::wstring> running;
+    if (read_upgrade_mark(running)) {
         say(L"An upgrade is under way: the servers stay registered, stopped, for the new version to start.");
-        return stop_all_servers();
+        for (const std::wstring& name : known_servers()) stop_service(server_service_name(name));
+        return EXIT_DONE;
     }
     for (const std::wstring& name : known_servers()) {
         ServiceFacts facts;
@@ -269,5 +456,58 @@ int remove_all_servers() {
         const DWORD error = remove_service(server_service_name(name));
         say(server_service_name(name) + (error ? L": not removed: " + why(error) : L": removed"));
     }
-    return DONE;
+    return EXIT_DONE;
+}
+
+int migrate_servers() {
+    std::vector<std::wstring> ran;
+    read_upgrade_mark(ran);
+    if (make_servers_root()) return EXIT_FAILED;
+    int result = EXIT_DONE;
+    for (const std::wstring& name : known_servers()) {
+        ServiceFacts facts;
+        if (!registered(name, facts)) continue;
+        const std::string sid = sid_of(name);
+        const std::wstring service = server_service_name(name);
+        MigrateFacts m;
+        m.own_sid = facts.sid_type == SERVICE_SID_TYPE_UNRESTRICTED;
+        const PathFacts settings = path_facts(settings_of(name), settings_file_sddl(sid));
+        m.rights_as_made = path_facts(server_folder(name), server_folder_sddl(sid)).rights_as_made &&
+                           (!settings.exists || settings.rights_as_made);
+        m.ran = facts.run == ServiceRun::running ||
+                std::any_of(ran.begin(), ran.end(), [&name](const std::wstring& n) {
+                    return CompareStringOrdinal(n.c_str(), -1, name.c_str(), -1, TRUE) == CSTR_EQUAL;
+                });
+        const MigratePlan plan = plan_migration(m);
+        if (!plan.needed) continue;
+        DWORD error = stop_service(service);
+        if (!error) error = set_own_sid(service);
+        if (!error) error = set_server_rights(name);
+        if (!error && plan.change_start_type) error = set_start_type(service, plan.boot_start);
+        if (error) {
+            say(service + L": not moved to the new rights: " + why(error));
+            result = EXIT_FAILED;
+            continue;
+        }
+        say(service + L": moved to its own service SID " + widen(sid) + L" and the new rights; " +
+            (plan.change_start_type ? (plan.boot_start ? L"starts at boot" : L"starts on demand")
+                                    : L"its start type kept"));
+        if (plan.start_again) {
+            const DWORD started = start_service(service);
+            say(service + (started ? L": not started again: " + why(started) : L": started again"));
+        }
+    }
+    return result;
+}
+
+int set_installed_rights() {
+    if (make_servers_root()) return EXIT_FAILED;
+    say(L"Set the owner and rights of " + servers_root() + L": " + widen(servers_root_sddl()));
+    if (const DWORD error = set_owner_and_rights(own_folder(), install_folder_sddl())) {
+        say(L"Cannot give " + own_folder() + L" its owner and rights: " + why(error) +
+            L"; the program's folder must be one only administrators can change.");
+        return EXIT_FAILED;
+    }
+    say(L"Set the owner and rights of " + own_folder() + L": " + widen(install_folder_sddl()));
+    return EXIT_DONE;
 }

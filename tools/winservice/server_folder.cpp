@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "server_name.h"
+#include "server_rules.h"
+#include "win_text.h"
 #include "service_registry.h"
 
 namespace {
@@ -66,7 +68,9 @@ std::vector<std::wstring> known_servers() {
     HANDLE search = FindFirstFileW((servers_root() + L"\\*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && valid_server_name(found.cFileName))
+            // A folder add moved aside is no server of its own.
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && valid_server_name(found.cFileName) &&
+                !is_aside_name(ansi(found.cFileName)))
                 names.push_back(found.cFileName);
         } while (FindNextFileW(search, &found));
         FindClose(search);

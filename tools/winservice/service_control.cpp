@@ -8,7 +8,6 @@
 #include "log_file.h"
 #include "server_folder.h"
 #include "server_state.h"
-#include "service_name.h"
 #include "state_file.h"
 #include "supervisor.h"
 #include "wrapper_version.h"
@@ -76,11 +75,14 @@ void WINAPI service_main(DWORD argc, wchar_t** argv) {
     if (!service.handle) return;
     report(SERVICE_START_PENDING, NO_ERROR, 3000);
 
-    // The .zip's service runs the server of its own folder; the installed
-    // program's, with --server NAME, the one under %ProgramData%\Vistrelle.
+    // The programs are the install folder's; the server's files are under
+    // %ProgramData%\Vistrelle.
     const std::wstring program_folder = own_folder();
-    const std::wstring folder =
-        service.options.server.empty() ? program_folder : server_folder(service.options.server);
+    if (service.options.server.empty()) {
+        report(SERVICE_STOPPED, ERROR_INVALID_PARAMETER);
+        return;
+    }
+    const std::wstring folder = server_folder(service.options.server);
     LogFile log(folder + L"\\vistrelle.log", service.options.log_limit);
     const DWORD log_error = log.open();
     // Without its log the service would run blind: it does not start, and
@@ -107,7 +109,7 @@ void WINAPI service_main(DWORD argc, wchar_t** argv) {
     log.write_line(std::string(WRAPPER) + "service " + ansi(name) + " stopped");
     // The add-on's status as the service's own code: the service manager
     // shows it, and a stop that reports an error is no crash, so the
-    // recovery actions of install-service.cmd do not start it again.
+    // service's recovery actions do not start it again.
     if (refused != 0) {
         report(SERVICE_STOPPED, ERROR_SERVICE_SPECIFIC_ERROR, 0, refused);
     } else {
@@ -142,11 +144,10 @@ int run_as_service(const ServiceOptions& options) {
     if (StartServiceCtrlDispatcherW(table)) return 0;
     const DWORD error = GetLastError();
     if (error == ERROR_FAILED_SERVICE_CONTROLLER_CONNECT)
-        std::fprintf(stderr, "vistrelle-service.exe runs as a Windows service only: install it with "
-                             "install-service.cmd, run as administrator in its folder (or: vistrelle-service add NAME)\n");
+        std::fprintf(stderr, "vistrelle-service: --server is the service's own command line, for the service "
+                             "manager to start; vistrelle-service --help names the commands\n");
     else
-        std::fprintf(stderr, "vistrelle-service.exe cannot reach the service manager (error %lu): install it with "
-                             "install-service.cmd, run as administrator in its folder (or: vistrelle-service add NAME)\n",
+        std::fprintf(stderr, "vistrelle-service: cannot reach the service manager (error %lu)\n",
                      static_cast<unsigned long>(error));
     return 1;
 }

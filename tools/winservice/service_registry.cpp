@@ -80,7 +80,7 @@ DWORD register_service(const ServiceDefinition& s) {
     ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE));
     if (!manager) return GetLastError();
     ScHandle service(CreateServiceW(manager.get(), s.name.c_str(), s.display_name.c_str(), SERVICE_ALL_ACCESS,
-                                    SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
+                                    SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
                                     s.command_line.c_str(), nullptr, nullptr, nullptr, SERVICE_ACCOUNT, L""));
     if (!service) return GetLastError();
 
@@ -92,8 +92,10 @@ DWORD register_service(const ServiceDefinition& s) {
     recovery.dwResetPeriod = 86400;
     recovery.cActions = 3;
     recovery.lpsaActions = actions;
+    SERVICE_SID_INFO sid = {SERVICE_SID_TYPE_UNRESTRICTED};
     if (!ChangeServiceConfig2W(service.get(), SERVICE_CONFIG_DESCRIPTION, &said) ||
-        !ChangeServiceConfig2W(service.get(), SERVICE_CONFIG_FAILURE_ACTIONS, &recovery)) {
+        !ChangeServiceConfig2W(service.get(), SERVICE_CONFIG_FAILURE_ACTIONS, &recovery) ||
+        !ChangeServiceConfig2W(service.get(), SERVICE_CONFIG_SERVICE_SID_INFO, &sid)) {
         const DWORD error = GetLastError();
         DeleteService(service.get());
         return error;
@@ -131,7 +133,34 @@ ServiceFacts ask_service(const std::wstring& name) {
         facts.start_type = config->dwStartType;
     }
     facts.recovery = recovery_of(service.get());
+    SERVICE_SID_INFO sid = {};
+    DWORD got = 0;
+    if (QueryServiceConfig2W(service.get(), SERVICE_CONFIG_SERVICE_SID_INFO, reinterpret_cast<BYTE*>(&sid),
+                             sizeof sid, &got))
+        facts.sid_type = sid.dwServiceSidType;
+    else
+        facts.sid_error = GetLastError();
     return facts;
+}
+
+DWORD set_start_type(const std::wstring& name, bool boot) {
+    ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (!manager) return GetLastError();
+    ScHandle service(OpenServiceW(manager.get(), name.c_str(), SERVICE_CHANGE_CONFIG));
+    if (!service) return GetLastError();
+    return ChangeServiceConfigW(service.get(), SERVICE_NO_CHANGE, boot ? SERVICE_AUTO_START : SERVICE_DEMAND_START,
+                                SERVICE_NO_CHANGE, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
+               ? 0
+               : GetLastError();
+}
+
+DWORD set_own_sid(const std::wstring& name) {
+    ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (!manager) return GetLastError();
+    ScHandle service(OpenServiceW(manager.get(), name.c_str(), SERVICE_CHANGE_CONFIG));
+    if (!service) return GetLastError();
+    SERVICE_SID_INFO sid = {SERVICE_SID_TYPE_UNRESTRICTED};
+    return ChangeServiceConfig2W(service.get(), SERVICE_CONFIG_SERVICE_SID_INFO, &sid) ? 0 : GetLastError();
 }
 
 DWORD start_service(const std::wstring& name) {

@@ -22,13 +22,18 @@ struct ServiceDefinition {
     std::wstring command_line;
 };
 
-// Registers the service: its own process, started with the machine, as
-// SERVICE_ACCOUNT, with its description, and started again by the service
-// manager 5 s, 5 s, then 60 s after the wrapper itself fails (counting afresh
-// after a day). A stop that reports an error is no failure: after the
-// add-on's status 78 nothing starts it again. 0, or the Windows error
-// (nothing is left registered then).
+// Registers the service: its own process, started on demand (never at boot
+// until `start` says so), as SERVICE_ACCOUNT with a service SID of its own
+// (SERVICE_SID_TYPE_UNRESTRICTED), with its description, and started again
+// by the service manager 5 s, 5 s, then 60 s after the wrapper itself fails
+// (counting afresh after a day). A stop that reports an error is no failure:
+// after the add-on's status 78 nothing starts it again. 0, or the Windows
+// error (nothing is left registered then).
 DWORD register_service(const ServiceDefinition& service);
+// Makes the service start at boot (`boot`) or on demand. 0, or the error.
+DWORD set_start_type(const std::wstring& name, bool boot);
+// Gives the service a SID of its own. 0, or the error.
+DWORD set_own_sid(const std::wstring& name);
 
 struct ServiceFacts {
     DWORD error = 0;              // 0, ERROR_SERVICE_DOES_NOT_EXIST, or why it could not be asked
@@ -38,6 +43,8 @@ struct ServiceFacts {
     std::wstring account;         // the account it runs as
     std::wstring display_name;
     DWORD start_type = 0;         // SERVICE_AUTO_START, ...
+    DWORD sid_type = 0;           // SERVICE_SID_TYPE_UNRESTRICTED, ...; 0 also when it cannot be asked
+    DWORD sid_error = 0;          // why the SID type could not be asked, or 0
     // The recovery actions as the service manager holds them: "restart after
     // 5000 ms, ..., counted afresh after 86400 s", or "none".
     std::wstring recovery;

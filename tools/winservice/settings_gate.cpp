@@ -5,18 +5,22 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "check_command.h"
 #include "settings_check.h"
 
-int check_settings_in(const std::wstring& folder) {
+int check_settings_in(const std::wstring& folder, std::string* report) {
     // In its folder, the report names the file as the operator knows it,
     // whatever letters the folder's path holds.
     std::wstring before(MAX_PATH, L'\0');
     const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(before.size()), &before[0]);
     before.resize(n < before.size() ? n : 0);
     if (!SetCurrentDirectoryW(folder.c_str())) return CHECK_UNREADABLE;
-    const int status = run_check({SETTINGS_FILE_NAME}, std::cout, std::cerr);
+    std::ostringstream kept;
+    const int status = report ? run_check({SETTINGS_FILE_NAME}, kept, kept)
+                              : run_check({SETTINGS_FILE_NAME}, std::cout, std::cerr);
+    if (report) *report = kept.str();
     std::cout.flush();
     std::cerr.flush();
     if (!before.empty()) SetCurrentDirectoryW(before.c_str());

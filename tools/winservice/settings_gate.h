@@ -1,5 +1,5 @@
-// The settings check before a service is installed or started: the same
-// check, with the same report, as vistrelle-check's. Windows only.
+// The settings check before a server is started: the same check, with the
+// same report, as vistrelle-check's. Windows only.
 #pragma once
 
 #include <string>
@@ -7,7 +7,8 @@
 // Checks `folder`\orvandel.tovek as `vistrelle-check orvandel.tovek` run in
 // `folder` does, printing its report. CHECK_CLEAN, CHECK_ERRORS or
 // CHECK_UNREADABLE (check_command.h).
-int check_settings_in(const std::wstring& folder);
+// `report` (not null) gets the report instead of the console.
+int check_settings_in(const std::wstring& folder, std::string* report = nullptr);
 
 // "HOST:PORT" of the settings file at `path`, as the add-on reads them, or
 // "" when it cannot be read.

@@ -1,5 +1,6 @@
-// The restart loop: vistrelle.exe runs, and 5 s after each end it runs
-// again, until the service is stopped. Windows only.
+// The restart loop: vistrelle.exe runs, and after each end it runs again,
+// after the wait the core's RestartBackoff gives, until the service is
+// stopped. Windows only.
 #pragma once
 
 #include <windows.h>
@@ -10,9 +11,6 @@
 #include "server_state.h"
 #include "win_text.h"
 
-// The pause between an end of the add-on and its next start, the same as
-// the Linux unit's RestartSec.
-constexpr DWORD RESTART_PAUSE_MS = 5000;
 // How long a stop waits for the ended add-on to be gone.
 constexpr DWORD KILL_WAIT_MS = 1500;
 

@@ -2,7 +2,7 @@
 // simulator, failing, stopped by its settings, or stopped. The wrapper keeps
 // it in a small file in the server's folder (STATE_FILE_NAME) that `status`
 // reads, since the service manager says RUNNING while the add-on fails and
-// starts again every 5 s. Plain C++, unit-tested on Linux.
+// is started again and again. Plain C++, unit-tested on Linux.
 #pragma once
 
 #include <cstdint>
@@ -19,15 +19,24 @@ struct ServerState {
     std::string since;   // local time "YYYY-MM-DD hh:mm:ss" the kind began
     unsigned starts = 0;  // starts of the add-on: since the service's, or, failing, since the failing began
     std::string target;  // "HOST:PORT" of the settings of the last start
-    std::string line;    // the banner, the last line before a failure, or the refused line
+    std::string line;    // the banner, the line that says why it failed, or the refused line
+    std::string next;    // failing: the local time of the next start; else ""
+    std::string note;    // why the last upgrade did not start it; "" when it did, or none came
 };
 
-// The state file: one "KEY VALUE" line each for state, since, starts, target
-// and line.
+// The state file: one "KEY VALUE" line each for state, since, starts,
+// target, line, next and note.
 std::string state_file_text(const ServerState& state);
-// Reads what state_file_text wrote; false (and `state` untouched) for
-// anything else.
+// Reads what state_file_text wrote, and the files of older wrappers (no
+// next, no note) and of newer ones (keys it does not know are passed over);
+// false (and `state` untouched) for a file cut short, a key twice, a line
+// with no key, or a value it cannot read.
 bool parse_state_file(const std::string& text, ServerState& state);
+
+// Whether the add-on's `line` says why it failed, rather than only that it
+// did ("*Failed to connect to Live For Speed"): the line naming the address,
+// the port and the reason, a refused settings line, a missing file.
+bool says_why(const std::string& line);
 
 // The add-on's line once it is linked: its banner's version line.
 constexpr const char* BANNER_START = "*Connected to LFS version: ";
@@ -52,6 +61,8 @@ public:
     void ended(std::uint32_t status);
     // The add-on could not be started at all, for `why`.
     void not_started(const std::string& why);
+    // After a failure: the next start comes in `delay_s` seconds.
+    void waiting(long long delay_s);
     // The service stopped on a stop (a refused server stays refused).
     void stopped();
 
@@ -64,7 +75,8 @@ private:
     Clock now_;
     Writer write_;
     ServerState state_;
-    std::string last_line_;
+    std::string last_line_;  // the last line of this run
+    std::string cause_;      // the last line of this run that says_why
     mutable std::mutex mutex_;
 };
 
@@ -73,5 +85,7 @@ enum class ServiceRun { absent, stopped, starting, stopping, running };
 
 // One line of `status` for the server `name`: what its service does, from
 // `run` and, when the wrapper left one (`state` not null), its state file.
-// `still_example`: its settings file is still the example's.
-std::string status_line(const std::string& name, ServiceRun run, const ServerState* state, bool still_example);
+// `still_example`: its settings file is still the example's. `now`: the
+// local time, as ServerState::since holds it.
+std::string status_line(const std::string& name, ServiceRun run, const ServerState* state, bool still_example,
+                        const std::string& now);

@@ -1,5 +1,5 @@
-// The command line of vistrelle-service.exe: what the service's binPath
-// gives it, or what install-service.cmd asks of it.
+// The command line of vistrelle-service.exe as the service: what its
+// registration gives it.
 #pragma once
 
 #include <cstdint>
@@ -12,18 +12,15 @@ constexpr std::uint64_t LOG_LIMIT_DEFAULT = 1024 * 1024;
 constexpr std::uint64_t LOG_LIMIT_MAX = 1024ULL * 1024 * 1024;
 
 struct ServiceOptions {
-    // --service-name: print the service name for this folder and end.
-    bool print_name = false;
     // --log-size BYTES
     std::uint64_t log_limit = LOG_LIMIT_DEFAULT;
-    // --server NAME: the server in %ProgramData%\Vistrelle\NAME, run by the
-    // installed program; empty: the folder of vistrelle-service.exe itself.
+    // --server NAME: the server in %ProgramData%\Vistrelle\NAME.
     std::wstring server;
     // Empty when the command line was understood; else says what is wrong.
     std::string error;
 };
 
-// Reads the arguments after the program's name: "--service-name" alone, or
-// "--server NAME" (a valid_server_name), "--log-size BYTES" (digits only, 1
-// to LOG_LIMIT_MAX), both in this order, either, or nothing.
+// Reads the arguments after the program's name: "--server NAME" (a
+// valid_server_name), then "--log-size BYTES" (digits only, 1 to
+// LOG_LIMIT_MAX) or nothing.
 ServiceOptions parse_service_options(const std::vector<std::wstring>& args);

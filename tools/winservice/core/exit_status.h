@@ -26,5 +26,6 @@ enum class AfterEnd { restart, stop_service };
 AfterEnd after_end(std::uint32_t code);
 
 // The wrapper's log line for an end with status `code` that the supervisor
-// handles as after_end says: the status, and what comes next.
-std::string end_line(std::uint32_t code);
+// handles as after_end says: the status, and what comes next (a start again
+// in `delay_s` seconds, restart_delay.h).
+std::string end_line(std::uint32_t code, long long delay_s);

@@ -16,9 +16,9 @@ AfterEnd after_end(std::uint32_t code) {
     return code == ADDON_SETTINGS_REFUSED ? AfterEnd::stop_service : AfterEnd::restart;
 }
 
-std::string end_line(std::uint32_t code) {
+std::string end_line(std::uint32_t code, long long delay_s) {
     const std::string ended = "vistrelle.exe ended with status " + exit_status_text(code);
-    if (after_end(code) == AfterEnd::restart) return ended + "; starting it again in 5 s";
+    if (after_end(code) == AfterEnd::restart) return ended + "; starting it again in " + std::to_string(delay_s) + " s";
     return ended + ": orvandel.tovek holds a value it cannot use (its line above says which); not starting it "
                    "again, the service stops: correct the file, then start the service again";
 }

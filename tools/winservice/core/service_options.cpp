@@ -25,20 +25,17 @@ std::string narrow(const std::wstring& text) {
 
 ServiceOptions parse_service_options(const std::vector<std::wstring>& args) {
     ServiceOptions options;
-    if (args.size() == 1 && args[0] == L"--service-name") {
-        options.print_name = true;
+    if (args.size() < 2 || args[0] != L"--server") {
+        options.error = "the service runs one server: --server NAME";
         return options;
     }
-    std::size_t next = 0;
-    if (args.size() >= 2 && args[0] == L"--server") {
-        if (!valid_server_name(args[1])) {
-            options.error = "--server wants a server name, " + std::string(SERVER_NAME_RULE) + ", not \"" +
-                            narrow(args[1]) + "\"";
-            return options;
-        }
-        options.server = args[1];
-        next = 2;
+    if (!valid_server_name(args[1])) {
+        options.error = "--server wants a server name, " + std::string(SERVER_NAME_RULE) + ", not \"" +
+                        narrow(args[1]) + "\"";
+        return options;
     }
+    options.server = args[1];
+    const std::size_t next = 2;
     if (args.size() == next + 2 && args[next] == L"--log-size") {
         if (!byte_count(args[next + 1], options.log_limit))
             options.error = "--log-size wants a number of bytes, 1 to " + std::to_string(LOG_LIMIT_MAX) + ", not \"" +
@@ -46,7 +43,7 @@ ServiceOptions parse_service_options(const std::vector<std::wstring>& args) {
     } else if (args.size() != next) {
         std::string given;
         for (const std::wstring& arg : args) given += (given.empty() ? "" : " ") + narrow(arg);
-        options.error = "unknown arguments \"" + given + "\" (known: --server NAME, --log-size BYTES, --service-name)";
+        options.error = "unknown arguments \"" + given + "\" (known: --server NAME, --log-size BYTES)";
     }
     return options;
 }

@@ -1,0 +1,80 @@
+// The wrapper's decisions about a server's folder and its service that do
+// not depend on how Windows is asked: whether `add` takes a folder that is
+// there, what an upgrade starts again and what it moves to the new rights,
+// and which of the checker's lines says why a file was refused. Plain C++,
+// unit-tested on Linux; the Win32 layer gathers the facts and makes the
+// calls.
+#pragma once
+
+#include <string>
+
+// What the Win32 layer found at a path, without following a link.
+struct PathFacts {
+    bool exists = false;
+    bool folder = false;          // a folder, not a file
+    bool reparse = false;         // a junction, a symbolic link or another reparse point
+    unsigned links = 1;           // hard links of a file
+    bool owner_admins = false;    // owned by BUILTIN\Administrators
+    bool rights_as_made = false;  // the access list the wrapper sets, protected, entry for entry
+};
+
+enum class FolderAction {
+    make,        // nothing there: a fresh folder
+    take_back,   // the wrapper's own, kept by `remove`: taken as it is
+    move_aside,  // someone else's: renamed NAME.old-DATE, a fresh one made
+    refuse,      // the wrapper's own folder holds a file it cannot trust: nothing done
+};
+
+struct FolderDecision {
+    FolderAction action;
+    std::string why;  // for the operator; "" for make
+};
+
+// What `add` does with the server's folder `folder` and the settings file in
+// it, `settings`.
+FolderDecision decide_server_folder(const PathFacts& folder, const PathFacts& settings);
+
+// %ProgramData%\Vistrelle: a folder there (anyone's: it is given the
+// wrapper's owner and rights) is kept; anything else is moved aside.
+FolderDecision decide_servers_root(const PathFacts& root);
+
+// "NAME.old-YYYYMMDD-hhmmss" for `now` as "YYYY-MM-DD hh:mm:ss".
+std::string aside_name(const std::string& name, const std::string& now);
+// Whether a folder's name is one aside_name made: no server of its own.
+bool is_aside_name(const std::string& name);
+
+// What start-all knows of one server after the new files are in place.
+struct UpgradeFacts {
+    bool boot_start = false;       // the service starts at boot (the operator's last word was start)
+    bool running = false;          // it runs already (migrate started it again)
+    bool still_example = false;    // its orvandel.tovek is the example's, unedited
+    bool check_clean = false;      // the checker found no error
+    std::string check_error;       // else its first error line (first_check_error)
+};
+
+struct UpgradeDecision {
+    bool start;
+    std::string why;  // when not started and it starts at boot: for its line and its state; else ""
+};
+
+UpgradeDecision decide_upgrade_start(const UpgradeFacts& facts);
+
+// What migrate knows of one server.
+struct MigrateFacts {
+    bool own_sid = false;         // its service SID type is unrestricted
+    bool rights_as_made = false;  // its folder and settings file have the new owner and rights
+    bool ran = false;             // it ran when the upgrade began (stop-all's record), or runs now
+};
+
+struct MigratePlan {
+    bool needed;      // stop it, set its SID type, rewrite its owner and rights
+    bool boot_start;  // the start type it gets: the older wrapper made every server start at boot
+    bool change_start_type;
+    bool start_again;
+};
+
+MigratePlan plan_migration(const MigrateFacts& facts);
+
+// The first line of the checker's report that names an error: "FILE:LINE:
+// ...: error: ..." or "vistrelle-check: cannot read ...". "" when none.
+std::string first_check_error(const std::string& report);
