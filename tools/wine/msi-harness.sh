@@ -41,8 +41,12 @@ wine_processes() { wine winedbg --command "info proc" 2>/dev/null | tr -d '\r'; 
 win_path() { echo "Z:$1" | tr / '\\'; }
 service_state() { wine sc query "$1" 2>/dev/null | tr -d '\r' | sed -n 's/^ *STATE *: [0-9]* *\([A-Z_]*\).*/\1/p'; }
 state_is() { [ "$(service_state "$1")" = "$2" ]; }
-# start_type SERVICE: AUTO_START (at boot) or DEMAND_START, as sc qc says.
-start_type() { wine sc qc "$1" 2>/dev/null | tr -d '\r' | sed -n 's/^ *START_TYPE *: [0-9]* *\([A-Z_]*\).*/\1/p'; }
+# start_type SERVICE: AUTO_START (at boot) or DEMAND_START, as the service
+# manager keeps it in the registry (Start 2 or 3; Wine's sc has no qc).
+start_type() {
+  wine reg query "HKLM\\System\\CurrentControlSet\\Services\\$1" /v Start 2>/dev/null | tr -d '\r' |
+    sed -n 's/^ *Start *REG_DWORD *0x\([0-9a-f]*\)$/\1/p' | sed 's/^2$/AUTO_START/; s/^3$/DEMAND_START/; s/^4$/DISABLED/'
+}
 start_type_is() { [ "$(start_type "$1")" = "$2" ]; }
 specific_code() { wine sc query "$1" 2>/dev/null | tr -d '\r' | sed -n 's/^ *SERVICE_EXIT_CODE *: \([0-9]*\).*/\1/p'; }
 registered() { wine sc query "$1" >/dev/null 2>&1; }
