@@ -9,6 +9,13 @@
 # program's resource has it.
 set(VISTRELLE_WINDOWS_VERSION "${PROJECT_VERSION}" CACHE STRING
     "The version of the Windows service wrapper and the .msi (major.minor.patch)")
+# The version every program says (--version, the banner's build, the log),
+# the same as its resource, the .msi and the .zip on Windows.
+if(WIN32)
+  set(VISTRELLE_PROGRAM_VERSION "${VISTRELLE_WINDOWS_VERSION}")
+else()
+  set(VISTRELLE_PROGRAM_VERSION "${PROJECT_VERSION}")
+endif()
 
 if(WIN32)
   enable_language(RC)

@@ -268,8 +268,24 @@ TEST(ServerFolder, AddAdoptsNothingItDidNotMake) {
         {ours, settings_link, FolderAction::refuse, "a link in place of the settings file"},
         {ours, settings_users, FolderAction::move_aside, "a settings file the wrapper did not set up"},
     };
-    for (const Case& c : cases) EXPECT_EQ(decide_server_folder(c.folder, c.settings).action, c.action) << c.why;
-    EXPECT_EQ(decide_server_folder(users, settings).why, "it is not owned by Administrators");
+    const FolderHistory windows{true, false};
+    for (const Case& c : cases)
+        EXPECT_EQ(decide_server_folder(c.folder, c.settings, windows).action, c.action) << c.why;
+    EXPECT_EQ(decide_server_folder(users, settings, windows).why, "it is not owned by Administrators");
+    EXPECT_EQ(decide_server_folder(ours, settings, FolderHistory{true, true}).action, FolderAction::take_back)
+        << "where rights are kept, they decide";
+    EXPECT_EQ(decide_server_folder(users, settings, FolderHistory{true, true}).action, FolderAction::move_aside)
+        << "a record does not outweigh an owner who is not Administrators";
+
+    // A system that reads back rights of its own (Wine): only the record of
+    // the folder's file ID tells that the wrapper made it.
+    const FolderHistory wine_made{false, true};
+    const FolderHistory wine_unknown{false, false};
+    EXPECT_EQ(decide_server_folder(users, settings_users, wine_made).action, FolderAction::take_back);
+    EXPECT_EQ(decide_server_folder(users, settings_users, wine_unknown).action, FolderAction::move_aside);
+    EXPECT_EQ(decide_server_folder(link, none, wine_made).action, FolderAction::move_aside) << "never a link";
+    EXPECT_EQ(decide_server_folder(ours, two_names, wine_made).action, FolderAction::refuse) << "never a hard link";
+    EXPECT_EQ(decide_server_folder(none, none, wine_unknown).action, FolderAction::make);
 
     EXPECT_EQ(decide_servers_root(none).action, FolderAction::make);
     EXPECT_EQ(decide_servers_root(users).action, FolderAction::take_back) << "a folder anyone made: its rights mended";

@@ -13,6 +13,7 @@
 #include "server_name.h"
 #include "server_state.h"
 #include "service_options.h"
+#include "verb_messages.h"
 
 namespace {
 
@@ -377,6 +378,84 @@ TEST(StatusLine, TellsWhatTheServiceManagerDoesNot) {
          "removed, the folder kept"},
     };
     for (const Case& c : cases) EXPECT_EQ(status_line("one", c.run, c.state, c.example, "2025-03-01 11:03:20"), c.line) << c.why;
+}
+
+}  // namespace
+
+namespace {
+
+// What the verbs say, as the operator reads it and the Wine tests wait for it.
+TEST(VerbMessages, SayWhatWasDoneAndWhatToDoNext) {
+    const std::wstring settings = L"C:\\ProgramData\\Vistrelle\\one\\orvandel.tovek";
+    struct Case {
+        std::wstring said;
+        std::wstring line;
+        const char* why;
+    };
+    const Case cases[] = {
+        {no_such_server(L"Not started", L"one"),
+         L"Not started: there is no service vistrelle-one; vistrelle-service add one makes it.", "an unknown server"},
+        {still_the_example(L"Not started", settings, L"one"),
+         L"Not started: C:\\ProgramData\\Vistrelle\\one\\orvandel.tovek is still the example: edit it (host, port, "
+         L"admin password), then: vistrelle-service start one",
+         "start refuses the example, naming the file to edit"},
+        {runs_already(L"one"),
+         L"vistrelle-one runs already: vistrelle-service restart one applies its settings again.",
+         "start on a running server names restart"},
+        {restart_left(L"one", true), L"vistrelle-one runs on with the settings it read at its start.",
+         "a restart refused by the check leaves the server running"},
+        {restart_left(L"one", false), L"vistrelle-one stays stopped.", "or stopped"},
+        {stopped_line(L"one"),
+         L"Stopped vistrelle-one; it no longer starts at boot (vistrelle-service start one starts it again).",
+         "stop says the boot start went"},
+        {started_line(L"Started", L"one"),
+         L"Started vistrelle-one; it starts at every boot. vistrelle-service status tells how it goes, "
+         L"vistrelle-service log one shows its lines.",
+         "start says the boot start came"},
+        {registered_line(L"one", "S-1-5-80-1-2-3-4-5"),
+         L"Registered the service vistrelle-one: starts on demand, as NT AUTHORITY\\LocalService with its own "
+         L"service SID S-1-5-80-1-2-3-4-5.",
+         "add registers demand start, never boot"},
+        {add_not_started(settings, true),
+         L"Not started: C:\\ProgramData\\Vistrelle\\one\\orvandel.tovek is still the example. Edit it (host, port, "
+         L"admin password), then start the server with:",
+         "add of the example"},
+        {add_not_started(settings, false),
+         L"Not started yet: check and start it, and from then on at every boot, with:", "add never starts"},
+        {moved_aside(L"C:\\ProgramData\\Vistrelle\\one", L"C:\\ProgramData\\Vistrelle\\one.old-20270104-190509",
+                     "it is not owned by Administrators"),
+         L"Moved aside C:\\ProgramData\\Vistrelle\\one to C:\\ProgramData\\Vistrelle\\one.old-20270104-190509: it is "
+         L"not owned by Administrators; a fresh folder is made.",
+         "add says what it did not adopt"},
+        {took_back(L"C:\\ProgramData\\Vistrelle\\one"),
+         L"Took back C:\\ProgramData\\Vistrelle\\one, made by vistrelle-service and kept by remove, as it is.",
+         "and what it took back"},
+        {start_type_text(START_AUTO), L"starts at boot", ""},
+        {start_type_text(START_DEMAND), L"starts on demand", ""},
+        {start_type_text(1), L"starts otherwise (1)", "SERVICE_SYSTEM_START: no service of ours"},
+        {sid_type_text(SID_UNRESTRICTED), L"unrestricted", ""},
+        {sid_type_text(SID_NONE), L"none", "an older wrapper's server"},
+        {rights_held_line(L"C:\\x", "O:BAD:P", false), L"rights of C:\\x: Windows: O:BAD:P (NOT as asked)", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.said, c.line) << c.why;
+
+    struct Bytes {
+        std::string said;
+        std::string line;
+        const char* why;
+    };
+    const Bytes lines[] = {
+        {upgrade_line("one", {true, ""}, false, true), "vistrelle-one: started", "started again by the upgrade"},
+        {upgrade_line("one", {false, "its orvandel.tovek is still the example"}, false, true),
+         "vistrelle-one: not started: its orvandel.tovek is still the example", "not started, and why"},
+        {upgrade_line("one", {false, ""}, false, false),
+         "vistrelle-one: stays stopped (it starts on demand: it was stopped)", "stopped by the operator"},
+        {upgrade_line("one", {false, ""}, true, true), "vistrelle-one: runs", "migrate started it again"},
+        {migrated_line("one", "S-1-5-80-1", {true, false, true, false}),
+         "vistrelle-one: moved to its own service SID S-1-5-80-1 and the new rights; starts on demand",
+         "an older server the operator had stopped"},
+    };
+    for (const Bytes& b : lines) EXPECT_EQ(b.said, b.line) << b.why;
 }
 
 }  // namespace

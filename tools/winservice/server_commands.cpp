@@ -20,7 +20,16 @@
 #include "settings_gate.h"
 #include "state_file.h"
 #include "upgrade_record.h"
+#include "verb_messages.h"
 #include "win_text.h"
+
+// The core names Windows' numbers without its headers.
+static_assert(START_AUTO == SERVICE_AUTO_START && START_DEMAND == SERVICE_DEMAND_START &&
+                  START_DISABLED == SERVICE_DISABLED,
+              "start types");
+static_assert(SID_NONE == SERVICE_SID_TYPE_NONE && SID_UNRESTRICTED == SERVICE_SID_TYPE_UNRESTRICTED &&
+                  SID_RESTRICTED == SERVICE_SID_TYPE_RESTRICTED,
+              "SID types");
 
 namespace {
 
@@ -56,8 +65,7 @@ bool registered(const std::wstring& name, ServiceFacts& facts) {
 }
 
 int no_service(const std::wstring& name, const wchar_t* what) {
-    say(std::wstring(what) + L": there is no service " + server_service_name(name) + L"; vistrelle-service add " +
-        name + L" makes it.");
+    say(no_such_server(what, name));
     return EXIT_REFUSED;
 }
 
@@ -88,6 +96,12 @@ DWORD make_servers_root() {
     return 0;
 }
 
+// Whether the system keeps what it was given: the root's rights, just set,
+// read back as asked. Wine answers with its own.
+bool rights_kept() {
+    return read_back_rights(servers_root(), servers_root_sddl()).as_set;
+}
+
 // Writes `note` into the server's state file, for status to show.
 void note_in_state(const std::wstring& name, const std::string& note) {
     std::string text;
@@ -111,13 +125,12 @@ bool server_known(const std::wstring& name) {
 // refused with a line naming the file. 0 when it may start.
 int gate(const std::wstring& name, const wchar_t* refused) {
     if (same_bytes(settings_of(name), example_file())) {
-        say(std::wstring(refused) + L": " + settings_of(name) + L" is still the example: edit it (host, port, admin "
-            L"password), then: vistrelle-service start " + name);
+        say(still_the_example(refused, settings_of(name), name));
         return EXIT_REFUSED;
     }
     say(L"Checking " + settings_of(name) + L" ...");
     if (check_settings_in(server_folder(name)) != CHECK_CLEAN) {
-        say(std::wstring(refused) + L": " + settings_of(name) + L" has errors, or cannot be read (see above).");
+        say(check_found_errors(refused, settings_of(name)));
         return EXIT_REFUSED;
     }
     return EXIT_DONE;
@@ -135,8 +148,7 @@ int boot_and_start(const std::wstring& name, const wchar_t* done) {
             L"; vistrelle-service log " + name + L" may say more.");
         return EXIT_FAILED;
     }
-    say(std::wstring(done) + L" " + service + L"; it starts at every boot. vistrelle-service status tells how it "
-        L"goes, vistrelle-service log " + name + L" shows its lines.");
+    say(started_line(done, name));
     return EXIT_DONE;
 }
 
@@ -153,15 +165,6 @@ DWORD set_server_rights(const std::wstring& name) {
     return 0;
 }
 
-const wchar_t* start_type_text(DWORD type) {
-    switch (type) {
-    case SERVICE_AUTO_START: return L"starts at boot";
-    case SERVICE_DEMAND_START: return L"starts on demand";
-    case SERVICE_DISABLED: return L"disabled";
-    default: return L"starts otherwise";
-    }
-}
-
 }  // namespace
 
 int add_server(const std::wstring& name, const std::wstring& settings_from) {
@@ -171,7 +174,7 @@ int add_server(const std::wstring& name, const std::wstring& settings_from) {
     const std::string sid = sid_of(name);
     ServiceFacts facts;
     if (registered(name, facts)) {
-        say(L"Not added: the service " + service + L" exists already; vistrelle-service status shows it.");
+        say(exists_already(name));
         return EXIT_REFUSED;
     }
     const std::wstring source = settings_from.empty() ? example_file() : settings_from;
@@ -179,23 +182,24 @@ int add_server(const std::wstring& name, const std::wstring& settings_from) {
         say(L"Not added: there is no file " + source + L" to copy.");
         return EXIT_REFUSED;
     }
-    const FolderDecision d =
-        decide_server_folder(path_facts(folder, server_folder_sddl(sid)), path_facts(settings, settings_file_sddl(sid)));
+    if (make_servers_root()) return EXIT_FAILED;
+    const FolderHistory history{rights_kept(), recorded_as_made(name, folder)};
+    const FolderDecision d = decide_server_folder(path_facts(folder, server_folder_sddl(sid)),
+                                                  path_facts(settings, settings_file_sddl(sid)), history);
     if (d.action == FolderAction::refuse) {
-        say(L"Not added: " + folder + L" is not used: " + widen(d.why) + L". Look at it, move it away, then add again.");
+        say(folder_refused(folder, d.why));
         return EXIT_REFUSED;
     }
-    if (make_servers_root()) return EXIT_FAILED;
     if (d.action == FolderAction::move_aside) {
         const std::wstring aside = widen(aside_name(ansi(folder), now_text()));
         if (!MoveFileExW(folder.c_str(), aside.c_str(), 0)) {
             say(L"Not added: cannot move " + folder + L" aside: " + why(GetLastError()) + L".");
             return EXIT_FAILED;
         }
-        say(L"Moved aside " + folder + L" to " + aside + L": " + widen(d.why) + L"; a fresh folder is made.");
+        say(moved_aside(folder, aside, d.why));
     }
     if (d.action == FolderAction::take_back) {
-        say(L"Took back " + folder + L", made by vistrelle-service and kept by remove, as it is.");
+        say(took_back(folder));
     } else if (!CreateDirectoryW(folder.c_str(), nullptr)) {
         say(L"Not added: cannot make " + folder + L": " + why(GetLastError()) + L". Run it as administrator.");
         return EXIT_FAILED;
@@ -204,15 +208,16 @@ int add_server(const std::wstring& name, const std::wstring& settings_from) {
         say(L"Not added: cannot set who may use " + folder + L": " + why(error) + L". Run it as administrator.");
         return EXIT_FAILED;
     }
+    record_made_folder(name, folder);
     const bool have = GetFileAttributesW(settings.c_str()) != INVALID_FILE_ATTRIBUTES;
     if (!have || !settings_from.empty()) {
         if (!CopyFileW(source.c_str(), settings.c_str(), FALSE)) {
             say(L"Not added: cannot copy " + source + L" to " + settings + L": " + why(GetLastError()) + L".");
             return EXIT_FAILED;
         }
-        say(L"Made " + settings + L" from " + source + L".");
+        say(settings_made(settings, source));
     } else {
-        say(L"Kept " + settings + L", which was there.");
+        say(settings_kept(settings));
     }
     if (const DWORD error = set_owner_and_rights(settings, settings_file_sddl(sid))) {
         say(L"Not added: cannot set who may read " + settings + L": " + why(error) + L".");
@@ -224,20 +229,17 @@ int add_server(const std::wstring& name, const std::wstring& settings_from) {
         L"Start light, chat commands and welcome panel for the server " + name + L": runs vistrelle.exe with " +
             settings + L" and starts it again after it ends; its lines are in " + log_of(name) + L".",
         L"\"" + own_program() + L"\" --server " + name};
-    if (const DWORD error = register_service(definition)) {
+    DWORD sid_error = 0;
+    if (const DWORD error = register_service(definition, sid_error)) {
         say(L"Not added: the service manager refused the service " + service + L": " + why(error) +
             L". Run it as administrator.");
         return EXIT_FAILED;
     }
-    say(L"Registered the service " + service + L": starts on demand, as NT AUTHORITY\\LocalService with its own "
-        L"service SID " + widen(sid) + L".");
-    if (same_bytes(settings, example_file())) {
-        say(L"Not started: " + settings + L" is still the example. Edit it (host, port, admin password), then start "
-            L"the server with:");
-    } else {
-        say(L"Not started yet: check and start it, and from then on at every boot, with:");
-    }
-    say(L"  vistrelle-service start " + name);
+    mark_own_sid(service);
+    say(registered_line(name, sid));
+    if (sid_error) say(no_sid_types(why(sid_error)));
+    say(add_not_started(settings, same_bytes(settings, example_file())));
+    say(L"  " + command_for(L"start", name));
     return EXIT_DONE;
 }
 
@@ -245,8 +247,7 @@ int start_server(const std::wstring& name) {
     ServiceFacts facts;
     if (!registered(name, facts)) return no_service(name, L"Not started");
     if (facts.run == ServiceRun::running || facts.run == ServiceRun::starting) {
-        say(server_service_name(name) + L" runs already: vistrelle-service restart " + name +
-            L" applies its settings again.");
+        say(runs_already(name));
         return EXIT_REFUSED;
     }
     if (const int refused = gate(name, L"Not started")) return refused;
@@ -265,8 +266,7 @@ int stop_server(const std::wstring& name) {
         say(L"Not stopped: " + service + L": " + why(error) + L".");
         return EXIT_FAILED;
     }
-    say(L"Stopped " + service + L"; it no longer starts at boot (vistrelle-service start " + name +
-        L" starts it again).");
+    say(stopped_line(name));
     return EXIT_DONE;
 }
 
@@ -275,8 +275,7 @@ int restart_server(const std::wstring& name) {
     if (!registered(name, facts)) return no_service(name, L"Not restarted");
     const bool running = facts.run == ServiceRun::running || facts.run == ServiceRun::starting;
     if (gate(name, L"Not restarted") != EXIT_DONE) {
-        say(server_service_name(name) + (running ? L" runs on with the settings it read at its start."
-                                                 : L" stays stopped."));
+        say(restart_left(name, running));
         return EXIT_REFUSED;
     }
     if (const DWORD error = stop_service(server_service_name(name))) {
@@ -293,8 +292,7 @@ int remove_server(const std::wstring& name) {
         say(L"Not removed: " + server_service_name(name) + L": " + why(error) + L". Run it as administrator.");
         return EXIT_FAILED;
     }
-    say(L"Removed the service " + server_service_name(name) + L". " + server_folder(name) +
-        L" stays, with its settings and logs; vistrelle-service add " + name + L" takes it back.");
+    say(removed_line(name, server_folder(name)));
     return EXIT_DONE;
 }
 
@@ -326,10 +324,8 @@ int show_server(const std::wstring& name) {
         L"), starts on demand until start");
     ServiceFacts facts;
     if (registered(name, facts)) {
-        const std::wstring sid_type = facts.sid_error ? L"cannot be read: " + why(facts.sid_error)
-                                      : facts.sid_type == SERVICE_SID_TYPE_UNRESTRICTED ? std::wstring(L"unrestricted")
-                                      : facts.sid_type == SERVICE_SID_TYPE_RESTRICTED   ? std::wstring(L"restricted")
-                                                                                        : std::wstring(L"none");
+        const std::wstring sid_type =
+            facts.sid_error ? L"cannot be read: " + why(facts.sid_error) : sid_type_text(facts.sid_type);
         say(L"service " + service + L": Windows: runs " + facts.command_line + L", as " + facts.account + L", SID type " +
             sid_type + L", " + start_type_text(facts.start_type));
         say(L"service " + service + L": Windows: recovery " + facts.recovery);
@@ -345,13 +341,13 @@ int show_server(const std::wstring& name) {
         shown.push_back({p.name.empty() ? server_folder(name) : server_folder(name) + L"\\" + widen(p.name), p.sddl});
     for (const Shown& s : shown) {
         if (GetFileAttributesW(s.path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
-        say(L"rights of " + s.path + L": asked: " + widen(s.sddl));
+        say(rights_asked_line(s.path, s.sddl));
         const RightsReadBack back = read_back_rights(s.path, s.sddl);
         if (back.error) {
             say(L"rights of " + s.path + L": Windows: cannot be read: " + why(back.error));
             continue;
         }
-        say(L"rights of " + s.path + L": Windows: " + widen(back.sddl) + (back.as_set ? L" (as asked)" : L" (NOT as asked)"));
+        say(rights_held_line(s.path, back.sddl, back.as_set));
     }
     return EXIT_DONE;
 }
@@ -421,24 +417,13 @@ int start_all_servers() {
             u.check_clean = check_settings_in(server_folder(name), &report) == CHECK_CLEAN;
             u.check_error = first_check_error(report);
         }
-        const UpgradeDecision d = decide_upgrade_start(u);
-        const std::wstring service = server_service_name(name);
+        UpgradeDecision d = decide_upgrade_start(u);
         if (d.start) {
-            if (const DWORD error = start_service(service)) {
-                const std::string note = "the service did not start: " + error_text(error);
-                say(service + L": not started: " + widen(note));
-                note_in_state(name, note);
-            } else {
-                say(service + L": started");
-            }
-        } else if (!d.why.empty()) {
-            say(service + L": not started: " + widen(d.why));
-            note_in_state(name, d.why);
-        } else if (u.running) {
-            say(service + L": runs");
-        } else {
-            say(service + L": stays stopped (it starts on demand: it was stopped)");
+            if (const DWORD error = start_service(server_service_name(name)))
+                d = {false, "the service did not start: " + error_text(error)};
         }
+        say(widen(upgrade_line(ansi(name), d, u.running, u.boot_start)));
+        if (!d.why.empty()) note_in_state(name, d.why);
     }
     return EXIT_DONE;
 }
@@ -464,16 +449,22 @@ int migrate_servers() {
     read_upgrade_mark(ran);
     if (make_servers_root()) return EXIT_FAILED;
     int result = EXIT_DONE;
+    const bool kept = rights_kept();
     for (const std::wstring& name : known_servers()) {
         ServiceFacts facts;
         if (!registered(name, facts)) continue;
         const std::string sid = sid_of(name);
         const std::wstring service = server_service_name(name);
         MigrateFacts m;
-        m.own_sid = facts.sid_type == SERVICE_SID_TYPE_UNRESTRICTED;
+        // The older wrapper left no mark; a SID type Windows reports other
+        // than unrestricted outweighs the mark.
+        m.own_sid = marked_own_sid(service) && (facts.sid_error || facts.sid_type == SERVICE_SID_TYPE_UNRESTRICTED);
         const PathFacts settings = path_facts(settings_of(name), settings_file_sddl(sid));
-        m.rights_as_made = path_facts(server_folder(name), server_folder_sddl(sid)).rights_as_made &&
-                           (!settings.exists || settings.rights_as_made);
+        // Where the system reads back rights of its own, the wrapper's mark
+        // is all there is to go by.
+        m.rights_as_made = kept ? path_facts(server_folder(name), server_folder_sddl(sid)).rights_as_made &&
+                                      (!settings.exists || settings.rights_as_made)
+                                : m.own_sid;
         m.ran = facts.run == ServiceRun::running ||
                 std::any_of(ran.begin(), ran.end(), [&name](const std::wstring& n) {
                     return CompareStringOrdinal(n.c_str(), -1, name.c_str(), -1, TRUE) == CSTR_EQUAL;
@@ -481,7 +472,16 @@ int migrate_servers() {
         const MigratePlan plan = plan_migration(m);
         if (!plan.needed) continue;
         DWORD error = stop_service(service);
-        if (!error) error = set_own_sid(service);
+        if (!error) {
+            error = set_own_sid(service);
+            // A service manager that keeps no SID types: the rights still go.
+            if (error == ERROR_INVALID_LEVEL) error = 0;
+        }
+        if (!error) {
+            mark_own_sid(service);
+            // Its folder is the wrapper's now: a later add takes it back.
+            record_made_folder(name, server_folder(name));
+        }
         if (!error) error = set_server_rights(name);
         if (!error && plan.change_start_type) error = set_start_type(service, plan.boot_start);
         if (error) {
@@ -489,9 +489,7 @@ int migrate_servers() {
             result = EXIT_FAILED;
             continue;
         }
-        say(service + L": moved to its own service SID " + widen(sid) + L" and the new rights; " +
-            (plan.change_start_type ? (plan.boot_start ? L"starts at boot" : L"starts on demand")
-                                    : L"its start type kept"));
+        say(widen(migrated_line(ansi(name), sid, plan)));
         if (plan.start_again) {
             const DWORD started = start_service(service);
             say(service + (started ? L": not started again: " + why(started) : L": started again"));

@@ -1,4 +1,4 @@
-// Talking to the service manager: registering, reporting the state, and
+// The service itself: reporting its state to the service manager and
 // taking its stop. Windows only.
 #pragma once
 
@@ -8,7 +8,8 @@
 
 // Hands this thread to the service manager, which runs the service until it
 // is stopped. 0 then; when the service manager did not start this program
-// (run by hand), says in one line how to install it and returns 1.
+// (--server typed by hand), says in one line that it is the service's own
+// command line and returns 1.
 int run_as_service(const ServiceOptions& options);
 
 // The folder vistrelle-service.exe is in, without a last '\'.

@@ -76,7 +76,7 @@ std::wstring own_program() {
     }
 }
 
-DWORD register_service(const ServiceDefinition& s) {
+DWORD register_service(const ServiceDefinition& s, DWORD& sid_error) {
     ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE));
     if (!manager) return GetLastError();
     ScHandle service(CreateServiceW(manager.get(), s.name.c_str(), s.display_name.c_str(), SERVICE_ALL_ACCESS,
@@ -93,12 +93,19 @@ DWORD register_service(const ServiceDefinition& s) {
     recovery.cActions = 3;
     recovery.lpsaActions = actions;
     SERVICE_SID_INFO sid = {SERVICE_SID_TYPE_UNRESTRICTED};
+    sid_error = 0;
     if (!ChangeServiceConfig2W(service.get(), SERVICE_CONFIG_DESCRIPTION, &said) ||
-        !ChangeServiceConfig2W(service.get(), SERVICE_CONFIG_FAILURE_ACTIONS, &recovery) ||
-        !ChangeServiceConfig2W(service.get(), SERVICE_CONFIG_SERVICE_SID_INFO, &sid)) {
+        !ChangeServiceConfig2W(service.get(), SERVICE_CONFIG_FAILURE_ACTIONS, &recovery)) {
         const DWORD error = GetLastError();
         DeleteService(service.get());
         return error;
+    }
+    if (!ChangeServiceConfig2W(service.get(), SERVICE_CONFIG_SERVICE_SID_INFO, &sid)) {
+        sid_error = GetLastError();
+        if (sid_error != ERROR_INVALID_LEVEL) {
+            DeleteService(service.get());
+            return sid_error;
+        }
     }
     return 0;
 }

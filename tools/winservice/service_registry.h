@@ -28,11 +28,15 @@ struct ServiceDefinition {
 // by the service manager 5 s, 5 s, then 60 s after the wrapper itself fails
 // (counting afresh after a day). A stop that reports an error is no failure:
 // after the add-on's status 78 nothing starts it again. 0, or the Windows
-// error (nothing is left registered then).
-DWORD register_service(const ServiceDefinition& service);
+// error (nothing is left registered then). A service manager that keeps no
+// SID types (Wine: ERROR_INVALID_LEVEL) registers the service without one:
+// `sid_error` gets that error, and the rights, which name the service SID,
+// then let the service in nowhere.
+DWORD register_service(const ServiceDefinition& service, DWORD& sid_error);
 // Makes the service start at boot (`boot`) or on demand. 0, or the error.
 DWORD set_start_type(const std::wstring& name, bool boot);
-// Gives the service a SID of its own. 0, or the error.
+// Gives the service a SID of its own. 0, or the error (ERROR_INVALID_LEVEL:
+// the service manager keeps no SID types).
 DWORD set_own_sid(const std::wstring& name);
 
 struct ServiceFacts {

@@ -1,5 +1,7 @@
 #include "upgrade_record.h"
 
+#include <cstring>
+
 namespace {
 
 ULONGLONG now_filetime() {
@@ -56,4 +58,59 @@ bool read_upgrade_mark(std::vector<std::wstring>& running) {
 
 void delete_upgrade_mark() {
     RegDeleteKeyW(HKEY_LOCAL_MACHINE, UPGRADE_KEY);
+}
+
+namespace {
+
+// Volume serial number and file index: the same folder whatever its name.
+bool file_id(const std::wstring& path, BYTE id[12]) {
+    HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool ok = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    if (!ok) return false;
+    const DWORD words[3] = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j) id[4 * i + j] = static_cast<BYTE>(words[i] >> (8 * j));
+    return true;
+}
+
+const wchar_t* const OWN_SID_VALUE = L"VistrelleOwnSid";
+
+std::wstring service_key(const std::wstring& service) {
+    return L"SYSTEM\\CurrentControlSet\\Services\\" + service;
+}
+
+}  // namespace
+
+void record_made_folder(const std::wstring& name, const std::wstring& folder) {
+    BYTE id[12];
+    if (!file_id(folder, id)) return;
+    RegSetKeyValueW(HKEY_LOCAL_MACHINE, FOLDERS_KEY, name.c_str(), REG_BINARY, id, sizeof id);
+}
+
+bool recorded_as_made(const std::wstring& name, const std::wstring& folder) {
+    BYTE id[12];
+    BYTE kept[12];
+    DWORD size = sizeof kept;
+    DWORD type = 0;
+    if (!file_id(folder, id)) return false;
+    return RegGetValueW(HKEY_LOCAL_MACHINE, FOLDERS_KEY, name.c_str(), RRF_RT_REG_BINARY, &type, kept, &size) ==
+               ERROR_SUCCESS &&
+           size == sizeof kept && std::memcmp(id, kept, sizeof id) == 0;
+}
+
+void mark_own_sid(const std::wstring& service) {
+    const DWORD one = 1;
+    RegSetKeyValueW(HKEY_LOCAL_MACHINE, service_key(service).c_str(), OWN_SID_VALUE, REG_DWORD, &one, sizeof one);
+}
+
+bool marked_own_sid(const std::wstring& service) {
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    return RegGetValueW(HKEY_LOCAL_MACHINE, service_key(service).c_str(), OWN_SID_VALUE, RRF_RT_REG_DWORD, nullptr,
+                        &value, &size) == ERROR_SUCCESS &&
+           value == 1;
 }

@@ -2,20 +2,23 @@
 
 #include <sstream>
 
-FolderDecision decide_server_folder(const PathFacts& folder, const PathFacts& settings) {
+FolderDecision decide_server_folder(const PathFacts& folder, const PathFacts& settings, const FolderHistory& history) {
     if (!folder.exists) return {FolderAction::make, ""};
     // Renaming a link renames the link itself; nothing behind it is touched.
     if (folder.reparse) return {FolderAction::move_aside, "it is a link to another place"};
     if (!folder.folder) return {FolderAction::move_aside, "it is a file, not a folder"};
-    if (!folder.owner_admins) return {FolderAction::move_aside, "it is not owned by Administrators"};
-    if (!folder.rights_as_made) return {FolderAction::move_aside, "its rights are not the ones vistrelle-service sets"};
+    if (!history.rights_kept && !history.recorded_as_made)
+        return {FolderAction::move_aside, "vistrelle-service has no record of making it"};
+    if (history.rights_kept && !folder.owner_admins) return {FolderAction::move_aside, "it is not owned by Administrators"};
+    if (history.rights_kept && !folder.rights_as_made)
+        return {FolderAction::move_aside, "its rights are not the ones vistrelle-service sets"};
     if (settings.exists) {
         if (settings.reparse || settings.folder)
             return {FolderAction::refuse, "its orvandel.tovek is a link or a folder, not a plain file"};
         // A second name of the file elsewhere would let whoever made it read
         // the password written here.
         if (settings.links > 1) return {FolderAction::refuse, "its orvandel.tovek has more than one name (hard links)"};
-        if (!settings.owner_admins || !settings.rights_as_made)
+        if (history.rights_kept && (!settings.owner_admins || !settings.rights_as_made))
             return {FolderAction::move_aside, "its orvandel.tovek has an owner or rights vistrelle-service did not set"};
     }
     return {FolderAction::take_back, "made by vistrelle-service, kept by remove"};

@@ -30,9 +30,21 @@ struct FolderDecision {
     std::string why;  // for the operator; "" for make
 };
 
+// What the wrapper knows of the system and of its own earlier work.
+struct FolderHistory {
+    // The system keeps owners and access lists as they were set (Windows
+    // does; Wine reads back its own whatever was set): only then do they
+    // tell who made a folder.
+    bool rights_kept = true;
+    // The folder is the one the wrapper recorded as made (its file ID, in a
+    // record only administrators can write).
+    bool recorded_as_made = false;
+};
+
 // What `add` does with the server's folder `folder` and the settings file in
-// it, `settings`.
-FolderDecision decide_server_folder(const PathFacts& folder, const PathFacts& settings);
+// it, `settings`. Where the system keeps rights, the owner and rights tell
+// whether the wrapper made it; where it does not, only the wrapper's record.
+FolderDecision decide_server_folder(const PathFacts& folder, const PathFacts& settings, const FolderHistory& history);
 
 // %ProgramData%\Vistrelle: a folder there (anyone's: it is given the
 // wrapper's owner and rights) is kept; anything else is moved aside.
