@@ -362,6 +362,24 @@ TEST(Upgrade, MovesOlderServersToTheirOwnSidKeepingWhatTheOperatorDid) {
     }
 }
 
+TEST(Upgrade, OnlyAFreshMarkKeepsTheServicesThroughARemoval) {
+    const unsigned long long second = 10000000ULL;  // FILETIME counts 100 ns
+    const unsigned long long since = 133000000000000000ULL;
+    struct Case {
+        unsigned long long now;
+        bool under_way;
+        const char* why;
+    };
+    const Case cases[] = {
+        {since, true, "the removal right after stop-all"},
+        {since + 599 * second, true, "within ten minutes"},
+        {since + 600 * second, false, "an upgrade that broke off: the removal removes the services"},
+        {since + 86400 * second, false, "a day later"},
+        {since - second, false, "a mark from the future (the clock set back) is none"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(upgrade_under_way(since, c.now), c.under_way) << c.why;
+}
+
 TEST(CheckReport, TheFirstErrorLineNamesTheRefusal) {
     EXPECT_EQ(first_check_error("orvandel.tovek:1: warning: x\r\norvandel.tovek:3: error: port \"x\" is no number\r\n"
                                 "orvandel.tovek:4: error: y\r\n1 error\r\n"),

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "server_rules.h"
+
 namespace {
 
 ULONGLONG now_filetime() {
@@ -51,9 +53,7 @@ bool read_upgrade_mark(std::vector<std::wstring>& running) {
         }
     }
     RegCloseKey(key);
-    const ULONGLONG now = now_filetime();
-    // FILETIME counts 100 ns.
-    return have && now >= since && (now - since) / 10000000ULL < UPGRADE_MARK_LIFE_S;
+    return have && upgrade_under_way(since, now_filetime());
 }
 
 void delete_upgrade_mark() {

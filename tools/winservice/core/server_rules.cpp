@@ -79,3 +79,7 @@ std::string first_check_error(const std::string& report) {
     }
     return "";
 }
+
+bool upgrade_under_way(unsigned long long since, unsigned long long now) {
+    return now >= since && (now - since) / 10000000ULL < UPGRADE_MARK_LIFE_S;
+}

@@ -87,6 +87,15 @@ struct MigratePlan {
 
 MigratePlan plan_migration(const MigrateFacts& facts);
 
+// The mark stop-all leaves for the removal of the older version within an
+// upgrade: younger than this, the removal keeps the services; older, it was
+// left by an upgrade that broke off, and a removal removes them after all.
+constexpr unsigned long long UPGRADE_MARK_LIFE_S = 600;
+// Whether a mark made at `since` is an upgrade under way at `now` (both
+// Windows FILETIMEs, 100 ns since 1601). A mark from the future (a clock set
+// back) is none.
+bool upgrade_under_way(unsigned long long since, unsigned long long now);
+
 // The first line of the checker's report that names an error: "FILE:LINE:
 // ...: error: ..." or "vistrelle-check: cannot read ...". "" when none.
 std::string first_check_error(const std::string& report);
