@@ -312,7 +312,7 @@ TEST(Upgrade, StartsWhatStartsAtBootAndSaysWhyNot) {
     example.still_example = true;
     UpgradeFacts errors = boot_clean;
     errors.check_clean = false;
-    errors.check_error = "orvandel.tovek:3: error: port \"x\" is no number";
+    errors.check_error = "orvandel.tovek line 3: port \"x\" is no number";
     UpgradeFacts unreadable = errors;
     unreadable.check_error = "";
     UpgradeFacts running = boot_clean;
@@ -321,7 +321,7 @@ TEST(Upgrade, StartsWhatStartsAtBootAndSaysWhyNot) {
         {boot_clean, true, "", "it ran before, its settings check clean"},
         {stopped, false, "", "the operator stopped it: it stays stopped, nothing to explain"},
         {example, false, "its orvandel.tovek is still the example", "an example never goes live"},
-        {errors, false, "its orvandel.tovek has errors: orvandel.tovek:3: error: port \"x\" is no number",
+        {errors, false, "its orvandel.tovek has errors: orvandel.tovek line 3: port \"x\" is no number",
          "the refused settings line"},
         {unreadable, false, "its orvandel.tovek has errors: it cannot be read", "no line to name"},
         {running, false, "", "started again already by migrate"},
@@ -383,7 +383,11 @@ TEST(Upgrade, OnlyAFreshMarkKeepsTheServicesThroughARemoval) {
 TEST(CheckReport, TheFirstErrorLineNamesTheRefusal) {
     EXPECT_EQ(first_check_error("orvandel.tovek:1: warning: x\r\norvandel.tovek:3: error: port \"x\" is no number\r\n"
                                 "orvandel.tovek:4: error: y\r\n1 error\r\n"),
-              "orvandel.tovek:3: error: port \"x\" is no number");
+              "orvandel.tovek line 3: port \"x\" is no number")
+        << "the first error, naming its line as the add-on does";
+    EXPECT_EQ(first_check_error("orvandel.tovek: error: the file ends at line 20\n"),
+              "orvandel.tovek: the file ends at line 20")
+        << "an error of the whole file";
     EXPECT_EQ(first_check_error("vistrelle-check: cannot read orvandel.tovek: No such file or directory\n"),
               "vistrelle-check: cannot read orvandel.tovek: No such file or directory");
     EXPECT_EQ(first_check_error("orvandel.tovek:1: warning: x\nno errors, 1 warning\n"), "");

@@ -452,7 +452,7 @@ TEST(VerbMessages, SayWhatWasDoneAndWhatToDoNext) {
          "vistrelle-one: stays stopped (it starts on demand: it was stopped)", "stopped by the operator"},
         {upgrade_line("one", {false, ""}, true, true), "vistrelle-one: runs", "migrate started it again"},
         {migrated_line("one", "S-1-5-80-1", {true, false, true, false}),
-         "vistrelle-one: moved to its own service SID S-1-5-80-1 and the new rights; starts on demand",
+         "vistrelle-one: moved to its own service SID and the new rights (S-1-5-80-1); starts on demand",
          "an older server the operator had stopped"},
     };
     for (const Bytes& b : lines) EXPECT_EQ(b.said, b.line) << b.why;

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "server_commands.h"
+#include "server_folder.h"
 #include "service_control.h"
 #include "service_options.h"
 #include "service_verbs.h"
 #include "win_text.h"
+#include "wrapper_version.h"
 
 namespace {
 
@@ -54,6 +56,12 @@ int wmain(int argc, wchar_t** argv) {
         std::fputs(usage_text().c_str(), stdout);
         std::fflush(stdout);
         return EXIT_DONE;
+    }
+    if (installer_verb(command.verb)) {
+        // What the installer's verbs say is kept where only administrators
+        // can write: msiexec keeps no program's output.
+        also_say_into(servers_root() + L"\\installer.log");
+        say(L"vistrelle-service " + widen(WINDOWS_VERSION) + L": " + args[0] + L" " + args[1]);
     }
     if (command.verb != Verb::service) return run_verb(command);
     return run_as_service(parse_service_options(args));

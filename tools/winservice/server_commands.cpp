@@ -459,6 +459,15 @@ int migrate_servers() {
         // The older wrapper left no mark; a SID type Windows reports other
         // than unrestricted outweighs the mark.
         m.own_sid = marked_own_sid(service) && (facts.sid_error || facts.sid_type == SERVICE_SID_TYPE_UNRESTRICTED);
+        // A service of an older version runs that version's program, in
+        // the folder it was installed in: from now on it runs this one.
+        const std::wstring program = L"\"" + own_program() + L"\" --server " + name;
+        if (CompareStringOrdinal(facts.command_line.c_str(), -1, program.c_str(), -1, TRUE) != CSTR_EQUAL) {
+            const DWORD moved = set_command_line(service, program);
+            say(service + (moved ? L": still runs " + facts.command_line + L": " + why(moved)
+                                 : L": runs " + program + L" now"));
+            if (moved) result = EXIT_FAILED;
+        }
         const PathFacts settings = path_facts(settings_of(name), settings_file_sddl(sid));
         // Where the system reads back rights of its own, the wrapper's mark
         // is all there is to go by.

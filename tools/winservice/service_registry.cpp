@@ -161,6 +161,17 @@ DWORD set_start_type(const std::wstring& name, bool boot) {
                : GetLastError();
 }
 
+DWORD set_command_line(const std::wstring& name, const std::wstring& command_line) {
+    ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (!manager) return GetLastError();
+    ScHandle service(OpenServiceW(manager.get(), name.c_str(), SERVICE_CHANGE_CONFIG));
+    if (!service) return GetLastError();
+    return ChangeServiceConfigW(service.get(), SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE,
+                                command_line.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
+               ? 0
+               : GetLastError();
+}
+
 DWORD set_own_sid(const std::wstring& name) {
     ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
     if (!manager) return GetLastError();

@@ -35,6 +35,9 @@ struct ServiceDefinition {
 DWORD register_service(const ServiceDefinition& service, DWORD& sid_error);
 // Makes the service start at boot (`boot`) or on demand. 0, or the error.
 DWORD set_start_type(const std::wstring& name, bool boot);
+// Makes the service run `command_line` (the program's path in quotes, and
+// its arguments). 0, or the error.
+DWORD set_command_line(const std::wstring& name, const std::wstring& command_line);
 // Gives the service a SID of its own. 0, or the error (ERROR_INVALID_LEVEL:
 // the service manager keeps no SID types).
 DWORD set_own_sid(const std::wstring& name);

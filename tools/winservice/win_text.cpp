@@ -32,7 +32,34 @@ std::wstring widen(const std::string& text) {
     return out;
 }
 
+namespace {
+
+std::wstring said_into;
+
+void add_to_said_file(const std::wstring& line) {
+    if (said_into.empty()) return;
+    HANDLE file = CreateFileW(said_into.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u.%03u ", t.wYear, t.wMonth, t.wDay, t.wHour,
+                  t.wMinute, t.wSecond, t.wMilliseconds);
+    const std::string bytes = stamp + ansi(line) + "\r\n";
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+}  // namespace
+
+void also_say_into(const std::wstring& path) {
+    said_into = path;
+}
+
 void say(const std::wstring& line, bool to_error) {
+    add_to_said_file(line);
     // What the checker wrote through the C++ streams comes first.
     std::cout.flush();
     std::cerr.flush();

@@ -17,3 +17,8 @@ std::wstring widen(const std::string& text);
 // as UTF-16 on a console, so any folder's name shows as it is, else in the
 // console's code page.
 void say(const std::wstring& line, bool to_error = false);
+// From now on every line `say` shows is also added, after the local time
+// as vistrelle.log has it, to the file at `path` (the installer's log: no
+// installer keeps what its programs print). A line that cannot be added
+// is shown all the same.
+void also_say_into(const std::wstring& path);

@@ -74,8 +74,17 @@ std::string first_check_error(const std::string& report) {
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.find(": error: ") != std::string::npos || line.compare(0, 23, "vistrelle-check: cannot") == 0)
-            return line;
+        if (line.compare(0, 23, "vistrelle-check: cannot") == 0) return line;
+        const std::size_t error = line.find(": error: ");
+        if (error == std::string::npos) continue;
+        // "FILE:N: error: MESSAGE" as the add-on names a line: "FILE line N: MESSAGE".
+        const std::string where = line.substr(0, error);
+        const std::string message = line.substr(error + 9);
+        const std::size_t colon = where.rfind(':');
+        const std::string number = colon == std::string::npos ? "" : where.substr(colon + 1);
+        if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos)
+            return where.substr(0, colon) + " line " + number + ": " + message;
+        return where + ": " + message;
     }
     return "";
 }

@@ -96,6 +96,7 @@ constexpr unsigned long long UPGRADE_MARK_LIFE_S = 600;
 // back) is none.
 bool upgrade_under_way(unsigned long long since, unsigned long long now);
 
-// The first line of the checker's report that names an error: "FILE:LINE:
-// ...: error: ..." or "vistrelle-check: cannot read ...". "" when none.
+// The first line of the checker's report that names an error, as the
+// add-on names a settings line: "FILE:N: error: MESSAGE" becomes "FILE line
+// N: MESSAGE"; "vistrelle-check: cannot read ..." stays. "" when none.
 std::string first_check_error(const std::string& report);

@@ -104,7 +104,7 @@ std::string upgrade_line(const std::string& name, const UpgradeDecision& decisio
 }
 
 std::string migrated_line(const std::string& name, const std::string& sid, const MigratePlan& plan) {
-    return "vistrelle-" + name + ": moved to its own service SID " + sid + " and the new rights; " +
+    return "vistrelle-" + name + ": moved to its own service SID and the new rights (" + sid + "); " +
            (plan.change_start_type ? (plan.boot_start ? "starts at boot" : "starts on demand") : "its start type kept");
 }
 
