@@ -292,6 +292,14 @@ TEST(ServerFolder, AddAdoptsNothingItDidNotMake) {
     EXPECT_EQ(decide_servers_root(link).action, FolderAction::move_aside);
     EXPECT_EQ(decide_servers_root(file).action, FolderAction::move_aside);
 
+    // What migrate sets the rights of, in a folder of the older wrapper's.
+    EXPECT_TRUE(may_set_rights(ours));
+    EXPECT_TRUE(may_set_rights(settings));
+    EXPECT_FALSE(may_set_rights(two_names)) << "a hard link: SYSTEM would give away the file it names";
+    EXPECT_FALSE(may_set_rights(settings_link)) << "a link is never followed";
+    EXPECT_FALSE(may_set_rights(link));
+    EXPECT_FALSE(may_set_rights(none)) << "nothing there";
+
     EXPECT_EQ(aside_name("one", "2027-01-04 19:05:09"), "one.old-20270104-190509");
     EXPECT_TRUE(is_aside_name("one.old-20270104-190509"));
     for (const char* server : {"one", "one.old", "one.old-2027", "one.old-20270104x190509", ".old-20270104-190509"})

@@ -156,7 +156,12 @@ int boot_and_start(const std::wstring& name, const wchar_t* done) {
 DWORD set_server_rights(const std::wstring& name) {
     for (const ServerPathRights& p : server_paths(sid_of(name))) {
         const std::wstring path = p.name.empty() ? server_folder(name) : server_folder(name) + L"\\" + widen(p.name);
-        if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+        const PathFacts facts = path_facts(path, p.sddl);
+        if (!facts.exists) continue;
+        if (!may_set_rights(facts)) {
+            say(L"Left as it is: " + path + L" is a link or has more than one name; look at it, then remove it.");
+            continue;
+        }
         if (const DWORD error = set_owner_and_rights(path, p.sddl)) {
             say(L"Cannot give " + path + L" its owner and rights: " + why(error));
             return error;

@@ -8,6 +8,7 @@
 #include "log_file.h"
 #include "server_folder.h"
 #include "server_state.h"
+#include "service_registry.h"
 #include "state_file.h"
 #include "supervisor.h"
 #include "wrapper_version.h"
@@ -120,16 +121,7 @@ void WINAPI service_main(DWORD argc, wchar_t** argv) {
 }  // namespace
 
 std::wstring own_folder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
-        if (n == 0) return L".";
-        if (n < path.size()) {
-            path.resize(n);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
+    const std::wstring path = own_program();
     const std::size_t slash = path.find_last_of(L'\\');
     return slash == std::wstring::npos ? L"." : path.substr(0, slash);
 }

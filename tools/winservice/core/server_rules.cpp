@@ -31,6 +31,10 @@ FolderDecision decide_servers_root(const PathFacts& root) {
     return {FolderAction::take_back, "its owner and rights are set again"};
 }
 
+bool may_set_rights(const PathFacts& path) {
+    return path.exists && !path.reparse && (path.folder || path.links == 1);
+}
+
 std::string aside_name(const std::string& name, const std::string& now) {
     std::string stamp;
     for (char c : now)

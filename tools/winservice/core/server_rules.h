@@ -55,6 +55,12 @@ std::string aside_name(const std::string& name, const std::string& now);
 // Whether a folder's name is one aside_name made: no server of its own.
 bool is_aside_name(const std::string& name);
 
+// Whether the wrapper may set the owner and rights of a path it found in a
+// server's folder (migrate): never through a link, nor of a file with a
+// second name elsewhere, which any LocalService service could have made in
+// the older wrapper's folders to have SYSTEM give it someone else's file.
+bool may_set_rights(const PathFacts& path);
+
 // What start-all knows of one server after the new files are in place.
 struct UpgradeFacts {
     bool boot_start = false;       // the service starts at boot (the operator's last word was start)
