@@ -61,13 +61,15 @@ add_custom_command(OUTPUT ${vistrelle_msi}
   # then the new files come and the servers start on them.
   COMMAND ${VISTRELLE_MSIBUILD} ${vistrelle_msi} -q
           "UPDATE InstallExecuteSequence SET Sequence = 1401 WHERE Action = 'RemoveExistingProducts'"
-  # Before that removal, the older version's wrapper stops its servers and
-  # marks the upgrade (type 34: a program in a folder, 64: its status
-  # ignored; immediate, as the removal that follows is).
+  # Before that removal, this package's own wrapper, from its Binary table
+  # (type 2: a program of the Binary table, its status checked; immediate,
+  # as the removal that follows is), stops the servers and records the
+  # upgrade in HKLM. An older wrapper may know nothing of that record, or
+  # the installed one be of a version that never stops for an upgrade.
   COMMAND ${VISTRELLE_MSIBUILD} ${vistrelle_msi} -q
-          "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('StopServersForUpgrade', 98, 'INSTALLDIR', '\"[INSTALLDIR]vistrelle-service.exe\" stop-all')"
+          "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('StopServersForUpgrade', 2, 'UpgradeWrapper', 'stop-all --installer')"
   COMMAND ${VISTRELLE_MSIBUILD} ${vistrelle_msi} -q
-          "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) VALUES ('StopServersForUpgrade', 'WIX_UPGRADE_DETECTED', 1399)"
+          "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) VALUES ('StopServersForUpgrade', 'WIX_UPGRADE_DETECTED AND NOT REMOVE=\"ALL\"', 1399)"
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   DEPENDS vistrelle vistrelle-check vistrelle-service ${vistrelle_wxs} ${VISTRELLE_WINDOWS_GUIDE}
           ${VISTRELLE_WINDOWS_EXAMPLE} ${PROJECT_SOURCE_DIR}/LICENSE
