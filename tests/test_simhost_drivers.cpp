@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -447,6 +449,30 @@ TEST(ScriptAt, RefusesWhatItCannotTime) {
         {"drive", "drive wants one name"},
     };
     for (const auto& [line, error] : cases) EXPECT_EQ(parse_command(line).error, error) << line;
+}
+
+// The stand-in's second script, for operators (no test runs it whole: its
+// drivers and their timed starts run in two of the real light runs): it
+// parses, and it still has Ana go on red and Luis and Mara on green.
+TEST(ScriptAt, TheSecondScriptParsesWithItsDriversTimedToTheLight) {
+    std::ifstream in(VISTRELLE_REACTION_SCRIPT, std::ios::binary);
+    ASSERT_TRUE(in) << VISTRELLE_REACTION_SCRIPT;
+    std::ostringstream text;
+    text << in.rdbuf();
+    const ParsedScript script = parse_script(text.str());
+    ASSERT_EQ(script.error, "");
+    std::vector<std::string> timed;
+    int drives = 0;
+    for (const Command& command : script.commands) {
+        if (command.kind == Command::Kind::Drive) ++drives;
+        if (command.kind == Command::Kind::Go)
+            timed.push_back(std::string(command.at == Command::Moment::Red ? "red+" : "green+") +
+                            std::to_string(command.after_ms) + " " + command.name);
+    }
+    EXPECT_EQ(drives, 3);
+    EXPECT_EQ(timed, (std::vector<std::string>{"red+2000 Ana", "green+310 Luis", "green+520 Mara"}));
+    ASSERT_FALSE(script.commands.empty());
+    EXPECT_EQ(script.commands.back().kind, Command::Kind::Quit);
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 // admin, leaves. A line typed with the add-on's prefix shows in no chat. The
 // version reply says the version the add-on asked for. And the
 // stand-in given an admin password refuses the add-on with another one,
-// which says why.
+// which says why. With reaction_times on, the light with the track's lights
+// and the light in 4-byte units each have three drivers, one early, and
+// their lines in the chat are checked against the stand-in's clock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,22 +69,139 @@ std::optional<int> run_simhost_script(const TempDir& dir, int script_ms, const s
     return await_exit(simhost, "the end of the stand-in's scripted run", script_limit_ms(script_ms));
 }
 
+// --- Three drivers at the light, reaction_times on --------------------------------
+
+// What the stand-in said it sent: the session clock of each SMALL_RTP, in
+// order, and the CSC_START time of each driver, in the link's unit.
+struct ClockSeen {
+    std::vector<long> replies;
+    std::map<std::string, long> starts;
+    std::map<std::string, int> plids;
+    std::string unit;  // "ms" or "hundredths", as the event lines name it
+};
+
+ClockSeen clock_seen(const std::string& out) {
+    ClockSeen seen;
+    std::istringstream lines(out);
+    std::string line;
+    const std::string reply = "SMALL_RTP ", start = ", CSC_START at ", moves = " moves off: player ";
+    while (std::getline(lines, line)) {
+        std::size_t at = line.find(reply);
+        if (at != std::string::npos) {
+            std::istringstream rest(line.substr(at + reply.size()));
+            long value = 0;
+            rest >> value >> seen.unit;
+            seen.replies.push_back(value);
+            continue;
+        }
+        at = line.find(start);
+        const std::size_t name_end = line.find(moves);
+        const std::size_t name_begin = line.find("] ");
+        if (at == std::string::npos || name_end == std::string::npos || name_begin == std::string::npos) continue;
+        const std::string name = line.substr(name_begin + 2, name_end - name_begin - 2);
+        seen.plids[name] = std::stoi(line.substr(name_end + moves.size()));
+        seen.starts[name] = std::stol(line.substr(at + start.size()));
+    }
+    return seen;
+}
+
+// A difference in the simulator's unit as the chat shows it: cut to
+// hundredths, seconds with two decimals.
+std::string seconds_shown(long difference, const std::string& unit) {
+    const long hundredths = unit == "ms" ? difference / 10 : difference;
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld.%02ld", hundredths / 100, hundredths % 100);
+    return text;
+}
+
+// The texts of the picture's chat lines, oldest first, each as its tspans.
+std::vector<std::string> chat_lines_in(const std::string& svg) {
+    std::vector<std::string> lines;
+    const std::string head = "<text class=\"chat-line\"";
+    for (std::size_t at = svg.find(head); at != std::string::npos; at = svg.find(head, at + 1)) {
+        const std::size_t begin = svg.find('>', at) + 1;
+        lines.push_back(svg.substr(begin, svg.find("</text>", begin) - begin));
+    }
+    return lines;
+}
+
+std::string file_text(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// Three drivers at the light, one of them early, as the stand-in's second
+// script has them: Ana moves off 2 s after the red lamp, Luis 0.31 s and
+// Mara 0.52 s after green. These script lines join and put them on the
+// track; DRIVERS_GO, right after the chat line that starts the light, times
+// their cars to its lamps.
+const std::string DRIVERS_JOIN = "join Ana\njoin Luis\njoin Mara\n";
+const std::string DRIVERS_DRIVE = "drive Ana\ndrive Luis\ndrive Mara\n";
+const std::string DRIVERS_GO = "at red+2 go Ana\nat green+0.31 go Luis\nat green+0.52 go Mara\n";
+
+// With reaction_times on, the add-on's lines after the light must be the
+// ones the stand-in's own clock calls for: the jump start first, then the
+// reactions, fastest first, in the chat's colours, each time in `unit` as
+// the stand-in logged it. `svg` is a picture taken once the light is over.
+// The light's pauses show in the replies too: 12.3 to 14 s from the red
+// reply to the green one, 5 s from green to the end.
+void expect_reaction_lines(const std::string& out, const std::string& svg, const std::string& unit) {
+    const ClockSeen seen = clock_seen(out);
+    ASSERT_EQ(seen.replies.size(), 3u) << "red, green and end replies:\n" << out;
+    EXPECT_EQ(seen.unit, unit) << out;
+    ASSERT_EQ(seen.starts.size(), 3u) << out;
+    const long red = seen.replies[0], green = seen.replies[1], end = seen.replies[2];
+    const long ana = seen.starts.at("Ana"), luis = seen.starts.at("Luis"), mara = seen.starts.at("Mara");
+    EXPECT_TRUE(red <= ana && ana < green) << "Ana moved off between red and green: " << red << " " << ana << " " << green;
+    EXPECT_TRUE(green <= luis && luis <= mara && mara <= end) << green << " " << luis << " " << mara << " " << end;
+    const long per_second = unit == "ms" ? 1000 : 100;
+    EXPECT_NEAR(static_cast<double>(green - red) / per_second, 13.15, 0.9) << out;
+    EXPECT_NEAR(static_cast<double>(end - green) / per_second, 5.05, 0.15) << out;
+    // The script times the cars to the lamps it sees, to the millisecond:
+    // 0.31 s after green is 0.30 to 0.32 on the clock (a hundredth may be
+    // cut on either side), not the next turn of the stand-in's loop.
+    EXPECT_NEAR(static_cast<double>(luis - green) / per_second, 0.31, 0.015) << out;
+    EXPECT_NEAR(static_cast<double>(mara - green) / per_second, 0.52, 0.015) << out;
+
+    ASSERT_FALSE(svg.empty()) << out;
+    const std::vector<std::string> chat = chat_lines_in(svg);
+    ASSERT_GE(chat.size(), 3u) << svg;
+    const std::vector<std::string> result(chat.end() - 3, chat.end());
+    const std::vector<std::string> expected = {
+        coloured("#ff3b30", "Jump start: ") + coloured("#ffffff", "Ana ") +
+            coloured("#ff3b30", "(" + seconds_shown(green - ana, unit) + " s early)"),
+        coloured("#ffffff", "Reaction: ") + coloured("#2ecc40", "Luis ") +
+            coloured("#ffffff", seconds_shown(luis - green, unit) + " s"),
+        coloured("#ffffff", "Reaction: ") + coloured("#2ecc40", "Mara ") +
+            coloured("#ffffff", seconds_shown(mara - green, unit) + " s"),
+    };
+    EXPECT_EQ(result, expected) << out;
+}
+
 // The track's own start lights with the setting on: the real add-on against
 // the stand-in, which takes the object-control packets as the simulator
 // does. At the green step the main gantry is green in the picture; once the
-// buttons are deleted the simulator has its lights back. It runs a light in
-// real time, as only the real program against the stand-in shows the two
-// together.
+// buttons are deleted the simulator has its lights back. With reaction_times
+// on too, three drivers line up, one of them early, and the add-on's lines in
+// the chat must match the stand-in's clock, in hundredths as the bytes'
+// framing has them. It runs a light in real time, as only the real program
+// against the stand-in shows the two together, and the light blocking the
+// add-on while the time replies and the cars' starts wait on the link, to be
+// read afterwards in their order: the reaction times in the chat are only
+// right if the light's real pauses are.
 TEST(SimhostRun, TrackLightsTurnGreenWithTheLightAndAreGivenBack) {
     TempDir dir;
-    dir.write("settings.txt", settings_file(1, {{2, "example.invalid"}}) + "track_lights = main\n");
-    // The light starts 0.8 s after the connection: green from 13.1-14.8 s to
-    // 18.1-19.8 s, so 16.4 s is green whatever delay is drawn, and at 20.4 s
-    // the light has been deleted.
-    dir.write("run.script", "wait 300\njoin Mara\nwait 500\nsay Mara !luz\nwait 15600\nexpect lights main green\n"
-                            "snapshot " + dir.file("green.svg") + "\nwait 4000\nexpect lights all simulator\n"
-                            "snapshot " + dir.file("after.svg") + "\nquit\n");
-    const auto status = run_simhost_script(dir, 20600);
+    dir.write("settings.txt", settings_file(1, {{2, "example.invalid"}}) + "track_lights = main\nreaction_times = on\n");
+    // The light starts 0.8 s after the connection; the picture of its green
+    // is taken 1.5 s into green, the one after it 5.5 s into green, when the
+    // light has been deleted and its lines posted: at most 20.3 s in.
+    dir.write("run.script", "wait 300\n" + DRIVERS_JOIN + "wait 300\n" + DRIVERS_DRIVE + "wait 200\nsay Mara !luz\n" +
+                                DRIVERS_GO + "at green+1.5 expect lights main green\nsnapshot " + dir.file("green.svg") +
+                                "\nwait 4000\nexpect lights all simulator\nsnapshot " + dir.file("after.svg") +
+                                "\nquit\n");
+    const auto status = run_simhost_script(dir, 20400);
     ASSERT_TRUE(status.has_value());
     const std::string out = dir.read("out.txt");
     EXPECT_EQ(*status, 0) << out << dir.read("err.txt");
@@ -103,6 +222,7 @@ TEST(SimhostRun, TrackLightsTurnGreenWithTheLightAndAreGivenBack) {
     EXPECT_EQ(green.find(coloured("#ff3b30", lit)), std::string::npos) << "no red bulb lit with the green:\n" << green;
     const std::string after = row_of(dir.read("after.svg"));
     EXPECT_NE(after.find("the simulator's own"), std::string::npos) << after;
+    expect_reaction_lines(out, dir.read("after.svg"), "hundredths");
 }
 
 TEST(SimhostRun, ScriptedLightIsGreenInThePicture) {
@@ -355,143 +475,38 @@ TEST(SimhostRun, OnlyAnAdminStartsTheLightWhenLightFromIsAdmins) {
 // A simulator that counts Size in 4-byte units: the add-on sees it in the
 // version reply's Size byte and from then on reads and writes that way,
 // through a welcome panel and a whole start light. The stand-in flags every
-// packet that is framed wrongly, and a flagged packet fails the run. It runs
-// a light in real time, since only the real program against the stand-in
-// shows each of its packets in that framing with its pauses between them.
+// packet that is framed wrongly, and a flagged packet fails the run. With
+// reaction_times on, three drivers line up, one of them early, and the
+// add-on's lines in the chat must match the stand-in's clock, in ms, as a
+// simulator that speaks version 10 counts. It runs a light in real time,
+// since only the real program against the stand-in shows each of its
+// packets in that framing with its pauses between them, and the replies and
+// the cars' starts that waited through the light read in their order.
 TEST(SimhostRun, ASimulatorCountingInFourByteUnitsGetsTheWholeLightAndPanel) {
     TempDir dir;
-    dir.write("settings.txt", settings_file(1, {{2, "example.invalid"}, {30, "^1Test ^7Track"}}));
-    // The light starts 1 s after the connection: green from 13.3-15 s to
-    // 18.3-20 s, so 15.6 s is green whatever delay is drawn, and at 20.5 s
-    // the light has been deleted.
-    dir.write("run.script", "wait 300\njoin Mara\nwait 700\nexpect button Mara 54 shown\n"
-                            "expect chat Mara shows Welcome to Test Track\nsay Mara !luz\nwait 14600\n"
-                            "expect button Mara 10 shown\nwait 4900\nexpect button Mara 10 absent\n"
-                            "expect button Mara 54 shown\nquit\n");
+    dir.write("settings.txt",
+              settings_file(1, {{2, "example.invalid"}, {30, "^1Test ^7Track"}}) + "reaction_times = on\n");
+    // The light starts 1 s after the connection; its last lamp is looked at
+    // 1.5 s into green, and the light is gone 5.5 s into green, when its
+    // lines have been posted: at most 20.5 s in.
+    dir.write("run.script", "wait 300\n" + DRIVERS_JOIN + "wait 700\nexpect button Mara 54 shown\n"
+                            "expect chat Mara shows Welcome to Test Track\n" + DRIVERS_DRIVE + "say Mara !luz\n" +
+                                DRIVERS_GO + "at green+1.5 expect button Mara 10 shown\nwait 4000\n"
+                                "expect button Mara 10 absent\nexpect button Mara 54 shown\nsnapshot " +
+                                dir.file("after.svg") + "\nquit\n");
     const auto status = run_simhost_script(dir, 20500, {"--size-units", "4"});
     ASSERT_TRUE(status.has_value());
     const std::string out = dir.read("out.txt");
     EXPECT_EQ(*status, 0) << out << dir.read("err.txt");
     EXPECT_NE(out.find("simhost: script passed"), std::string::npos) << out;
+    // reaction_times on makes the add-on ask for version 8 and send a
+    // TINY_NPL and three TINY_GTH a light, each in 4-byte units too; the
+    // stand-in, counting in units, still speaks version 10 whatever is asked.
+    EXPECT_NE(out.find(", InSimVer 8"), std::string::npos) << "identified with version 8:\n" << out;
+    EXPECT_NE(out.find("(TINY_NPL, ReqI "), std::string::npos) << out;
     EXPECT_NE(out.find("*Connected to LFS version: 0.7F, InSim created with the version: 10\n"), std::string::npos)
         << "the banner names the version the simulator speaks:\n" << out;
-}
-
-// --- Reaction times -------------------------------------------------------------
-
-// What the stand-in said it sent: the session clock of each SMALL_RTP, in
-// order, and the CSC_START time of each driver, in the link's unit.
-struct ClockSeen {
-    std::vector<long> replies;
-    std::map<std::string, long> starts;
-    std::map<std::string, int> plids;
-    std::string unit;  // "ms" or "hundredths", as the event lines name it
-};
-
-ClockSeen clock_seen(const std::string& out) {
-    ClockSeen seen;
-    std::istringstream lines(out);
-    std::string line;
-    const std::string reply = "SMALL_RTP ", start = ", CSC_START at ", moves = " moves off: player ";
-    while (std::getline(lines, line)) {
-        std::size_t at = line.find(reply);
-        if (at != std::string::npos) {
-            std::istringstream rest(line.substr(at + reply.size()));
-            long value = 0;
-            rest >> value >> seen.unit;
-            seen.replies.push_back(value);
-            continue;
-        }
-        at = line.find(start);
-        const std::size_t name_end = line.find(moves);
-        const std::size_t name_begin = line.find("] ");
-        if (at == std::string::npos || name_end == std::string::npos || name_begin == std::string::npos) continue;
-        const std::string name = line.substr(name_begin + 2, name_end - name_begin - 2);
-        seen.plids[name] = std::stoi(line.substr(name_end + moves.size()));
-        seen.starts[name] = std::stol(line.substr(at + start.size()));
-    }
-    return seen;
-}
-
-// A difference in the simulator's unit as the chat shows it: cut to
-// hundredths, seconds with two decimals.
-std::string seconds_shown(long difference, const std::string& unit) {
-    const long hundredths = unit == "ms" ? difference / 10 : difference;
-    char text[32];
-    std::snprintf(text, sizeof text, "%ld.%02ld", hundredths / 100, hundredths % 100);
-    return text;
-}
-
-// The texts of the picture's chat lines, oldest first, each as its tspans.
-std::vector<std::string> chat_lines_in(const std::string& svg) {
-    std::vector<std::string> lines;
-    const std::string head = "<text class=\"chat-line\"";
-    for (std::size_t at = svg.find(head); at != std::string::npos; at = svg.find(head, at + 1)) {
-        const std::size_t begin = svg.find('>', at) + 1;
-        lines.push_back(svg.substr(begin, svg.find("</text>", begin) - begin));
-    }
-    return lines;
-}
-
-std::string file_text(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-// The second script of the stand-in with its example settings file, the
-// real add-on with reaction_times on: Ana moves off 2 s after the red lamp,
-// Luis 0.31 s and Mara 0.52 s after green. The add-on's lines must be the
-// ones the stand-in's own clock calls for: the jump start first, then the
-// reactions, fastest first, in the chat's colours. It runs in real time,
-// once per framing: only the real program against the stand-in shows the
-// light blocking the add-on while the replies and the cars' starts wait on
-// the link, and then read in their order, in bytes and in 4-byte units.
-void three_drivers_one_early(const std::vector<std::string>& framing, const std::string& unit) {
-    TempDir dir;
-    dir.write("settings.txt", file_text(VISTRELLE_REACTION_EXAMPLE));
-    std::string timeline = file_text(VISTRELLE_REACTION_SCRIPT);
-    const std::size_t quit = timeline.rfind("\nquit\n");
-    ASSERT_NE(quit, std::string::npos) << "the script ends with quit:\n" << timeline;
-    timeline.insert(quit + 1, "snapshot " + dir.file("after.svg") + "\n");
-    dir.write("run.script", timeline);
-
-    const auto status = run_simhost_script(dir, 23300, framing);
-    ASSERT_TRUE(status.has_value());
-    const std::string out = dir.read("out.txt");
-    EXPECT_EQ(*status, 0) << out << dir.read("err.txt");
-    EXPECT_NE(out.find("simhost: script passed"), std::string::npos) << out;
-
-    const ClockSeen seen = clock_seen(out);
-    ASSERT_EQ(seen.replies.size(), 3u) << "red, green and end replies:\n" << out;
-    EXPECT_EQ(seen.unit, unit) << out;
-    ASSERT_EQ(seen.starts.size(), 3u) << out;
-    const long red = seen.replies[0], green = seen.replies[1], end = seen.replies[2];
-    const long ana = seen.starts.at("Ana"), luis = seen.starts.at("Luis"), mara = seen.starts.at("Mara");
-    EXPECT_TRUE(red <= ana && ana < green) << "Ana moved off between red and green: " << red << " " << ana << " " << green;
-    EXPECT_TRUE(green <= luis && luis <= mara && mara <= end) << green << " " << luis << " " << mara << " " << end;
-    // The script times the cars to the lamps it sees, to the millisecond:
-    // 0.31 s after green is 0.30 to 0.32 on the clock (a hundredth may be
-    // cut on either side), not the next turn of the stand-in's loop.
-    const long per_second = unit == "ms" ? 1000 : 100;
-    EXPECT_NEAR(static_cast<double>(luis - green) / per_second, 0.31, 0.015) << out;
-    EXPECT_NEAR(static_cast<double>(mara - green) / per_second, 0.52, 0.015) << out;
-
-    const std::string svg = dir.read("after.svg");
-    ASSERT_FALSE(svg.empty()) << out;
-    const std::vector<std::string> chat = chat_lines_in(svg);
-    ASSERT_GE(chat.size(), 3u) << svg;
-    const std::vector<std::string> result(chat.end() - 3, chat.end());
-    const std::vector<std::string> expected = {
-        coloured("#ff3b30", "Jump start: ") + coloured("#ffffff", "Ana ") +
-            coloured("#ff3b30", "(" + seconds_shown(green - ana, unit) + " s early)"),
-        coloured("#ffffff", "Reaction: ") + coloured("#2ecc40", "Luis ") +
-            coloured("#ffffff", seconds_shown(luis - green, unit) + " s"),
-        coloured("#ffffff", "Reaction: ") + coloured("#2ecc40", "Mara ") +
-            coloured("#ffffff", seconds_shown(mara - green, unit) + " s"),
-    };
-    EXPECT_EQ(result, expected) << out;
+    expect_reaction_lines(out, dir.read("after.svg"), "ms");
 }
 
 // The second script's settings are the example's, but for the one line:
@@ -506,9 +521,5 @@ TEST(SimhostReaction, ItsSettingsAreTheExampleWithReactionTimesOn) {
                 "tools/simhost/reaction.script.)\n";
     EXPECT_EQ(file_text(VISTRELLE_REACTION_EXAMPLE), expected);
 }
-
-TEST(SimhostReaction, ThreeDriversOneEarlyInBytes) { three_drivers_one_early({}, "hundredths"); }
-
-TEST(SimhostReaction, ThreeDriversOneEarlyInFourByteUnits) { three_drivers_one_early({"--size-units", "4"}, "ms"); }
 
 }  // namespace
