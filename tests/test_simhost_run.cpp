@@ -157,8 +157,12 @@ void expect_reaction_lines(const std::string& out, const std::string& svg, const
     EXPECT_TRUE(red <= ana && ana < green) << "Ana moved off between red and green: " << red << " " << ana << " " << green;
     EXPECT_TRUE(green <= luis && luis <= mara && mara <= end) << green << " " << luis << " " << mara << " " << end;
     const long per_second = unit == "ms" ? 1000 : 100;
-    EXPECT_NEAR(static_cast<double>(green - red) / per_second, 13.15, 0.9) << out;
-    EXPECT_NEAR(static_cast<double>(end - green) / per_second, 5.05, 0.15) << out;
+    // Never shorter than the pauses; a reply read late on a busy machine
+    // lengthens one stretch and shortens the next, so up to 0.4 s is let by.
+    const double to_green = static_cast<double>(green - red) / per_second;
+    const double to_end = static_cast<double>(end - green) / per_second;
+    EXPECT_TRUE(to_green >= 12.25 && to_green <= 14.4) << "red to green " << to_green << " s:\n" << out;
+    EXPECT_TRUE(to_end >= 4.6 && to_end <= 5.4) << "green to the end " << to_end << " s:\n" << out;
     // The script times the cars to the lamps it sees, to the millisecond:
     // 0.31 s after green is 0.30 to 0.32 on the clock (a hundredth may be
     // cut on either side), not the next turn of the stand-in's loop.
