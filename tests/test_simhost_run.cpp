@@ -157,8 +157,9 @@ void expect_reaction_lines(const std::string& out, const std::string& svg, const
     EXPECT_TRUE(red <= ana && ana < green) << "Ana moved off between red and green: " << red << " " << ana << " " << green;
     EXPECT_TRUE(green <= luis && luis <= mara && mara <= end) << green << " " << luis << " " << mara << " " << end;
     const long per_second = unit == "ms" ? 1000 : 100;
-    // Never shorter than the pauses; a reply read late on a busy machine
-    // lengthens one stretch and shortens the next, so up to 0.4 s is let by.
+    // Red to green is never shorter than its pauses (12.3 s, less a hundredth
+    // of the clock); a reply read late on a busy machine lengthens one stretch
+    // and shortens the next, so up to 0.4 s of that is let by.
     const double to_green = static_cast<double>(green - red) / per_second;
     const double to_end = static_cast<double>(end - green) / per_second;
     EXPECT_TRUE(to_green >= 12.25 && to_green <= 14.4) << "red to green " << to_green << " s:\n" << out;
