@@ -24,19 +24,8 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/asan_interface.h>
-#define HIDE_FROM_READS(p, n) __asan_poison_memory_region((p), (n))
-#define SHOW_TO_READS(p, n) __asan_unpoison_memory_region((p), (n))
-#endif
-#endif
-#ifndef HIDE_FROM_READS
-#define HIDE_FROM_READS(p, n) ((void)(p), (void)(n))
-#define SHOW_TO_READS(p, n) ((void)(p), (void)(n))
-#endif
-
 #include "fuzz_check.h"
+#include "read_guard.h"
 #include "packets.h"
 #include "reaction_referee.h"
 
