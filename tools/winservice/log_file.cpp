@@ -12,15 +12,6 @@ HANDLE open_for_adding(const std::wstring& path) {
                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-std::string time_stamp() {
-    SYSTEMTIME t;
-    GetLocalTime(&t);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u ", t.wYear, t.wMonth, t.wDay, t.wHour,
-                  t.wMinute, t.wSecond, t.wMilliseconds);
-    return text;
-}
-
 // The rotation's moves, as Windows makes them. The paths are the log's, in
 // the ANSI code page the rotation was given them in.
 class WindowsLogFiles : public LogFiles {
@@ -53,7 +44,7 @@ DWORD LogFile::open() {
 }
 
 void LogFile::write_line(const std::string& text) {
-    const std::string stamp = time_stamp();
+    const std::string stamp = local_time_text(true) + " ";
     const std::string line = stamp + text + "\r\n";
     std::lock_guard<std::mutex> lock(mutex_);
     if (size_ > 0 && size_ + line.size() > limit_) {

@@ -49,15 +49,6 @@ std::string sid_of(const std::wstring& name) {
     return service_sid(ansi(server_service_name(name)));
 }
 
-// The local time as the state file holds it.
-std::string now_text() {
-    SYSTEMTIME t;
-    GetLocalTime(&t);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-                  t.wSecond);
-    return text;
-}
 
 bool registered(const std::wstring& name, ServiceFacts& facts) {
     facts = ask_service(server_service_name(name));
@@ -76,7 +67,7 @@ DWORD make_servers_root() {
     const std::wstring root = servers_root();
     const FolderDecision d = decide_servers_root(path_facts(root, servers_root_sddl()));
     if (d.action == FolderAction::move_aside) {
-        const std::wstring aside = widen(aside_name(ansi(root), now_text()));
+        const std::wstring aside = widen(aside_name(ansi(root), local_time_text()));
         if (!MoveFileExW(root.c_str(), aside.c_str(), 0)) {
             const DWORD error = GetLastError();
             say(L"Cannot move " + root + L" aside (" + widen(d.why) + L"): " + why(error));
@@ -109,7 +100,7 @@ void note_in_state(const std::wstring& name, const std::string& note) {
     if (!read_state_file(server_folder(name), text) || !parse_state_file(text, state)) {
         state = ServerState{};
         state.kind = ServerKind::stopped;
-        state.since = now_text();
+        state.since = local_time_text();
     }
     state.note = note;
     state.next.clear();
@@ -196,7 +187,7 @@ int add_server(const std::wstring& name, const std::wstring& settings_from) {
         return EXIT_REFUSED;
     }
     if (d.action == FolderAction::move_aside) {
-        const std::wstring aside = widen(aside_name(ansi(folder), now_text()));
+        const std::wstring aside = widen(aside_name(ansi(folder), local_time_text()));
         if (!MoveFileExW(folder.c_str(), aside.c_str(), 0)) {
             say(L"Not added: cannot move " + folder + L" aside: " + why(GetLastError()) + L".");
             return EXIT_FAILED;
@@ -307,7 +298,7 @@ int show_status() {
         say(L"No servers in " + servers_root() + L": vistrelle-service add NAME makes one.");
         return EXIT_DONE;
     }
-    const std::string now = now_text();
+    const std::string now = local_time_text();
     for (const std::wstring& name : names) {
         const ServiceFacts facts = ask_service(server_service_name(name));
         const ServiceRun run = facts.error ? ServiceRun::absent : facts.run;

@@ -11,6 +11,7 @@
 #include "service_registry.h"
 #include "state_file.h"
 #include "supervisor.h"
+#include "win_text.h"
 #include "wrapper_version.h"
 
 namespace {
@@ -60,16 +61,6 @@ DWORD WINAPI on_control(DWORD control, DWORD, void*, void*) {
     }
 }
 
-// The local time as the state file holds it.
-std::string clock_text() {
-    SYSTEMTIME t;
-    GetLocalTime(&t);
-    char text[24];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-                  t.wSecond);
-    return text;
-}
-
 void WINAPI service_main(DWORD argc, wchar_t** argv) {
     const std::wstring name = argc > 0 && argv[0] ? argv[0] : L"";
     service.handle = RegisterServiceCtrlHandlerExW(name.c_str(), on_control, nullptr);
@@ -103,7 +94,7 @@ void WINAPI service_main(DWORD argc, wchar_t** argv) {
     }
     log.write_line(std::string(WRAPPER) + "service " + ansi(name) + " started in " + ansi(folder) + " (vistrelle-service " +
                    WINDOWS_VERSION + ")");
-    ServerWatch watch(clock_text, [&folder](const std::string& text) { write_state_file(folder, text); });
+    ServerWatch watch([] { return local_time_text(); }, [&folder](const std::string& text) { write_state_file(folder, text); });
     report(SERVICE_RUNNING);
     const DWORD refused = supervise(program_folder, folder, log, watch, service.stop);
     if (refused == 0) watch.stopped();

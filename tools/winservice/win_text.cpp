@@ -3,6 +3,20 @@
 #include <cstdio>
 #include <iostream>
 
+std::string local_time_text(bool with_milliseconds) {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                  t.wSecond);
+    std::string out = text;
+    if (with_milliseconds) {
+        std::snprintf(text, sizeof text, ".%03u", t.wMilliseconds);
+        out += text;
+    }
+    return out;
+}
+
 std::string error_text(DWORD error) {
     wchar_t* text = nullptr;
     const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
@@ -41,12 +55,7 @@ void add_to_said_file(const std::wstring& line) {
     HANDLE file = CreateFileW(said_into.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
-    SYSTEMTIME t;
-    GetLocalTime(&t);
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u.%03u ", t.wYear, t.wMonth, t.wDay, t.wHour,
-                  t.wMinute, t.wSecond, t.wMilliseconds);
-    const std::string bytes = stamp + ansi(line) + "\r\n";
+    const std::string bytes = local_time_text(true) + " " + ansi(line) + "\r\n";
     DWORD written = 0;
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(file);

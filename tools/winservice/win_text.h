@@ -7,6 +7,9 @@
 
 #include <string>
 
+// The local time, "YYYY-MM-DD hh:mm:ss" as the state file holds it, or with
+// ".mmm" after the seconds as the logs stamp their lines.
+std::string local_time_text(bool with_milliseconds = false);
 // "error N (the system's text)", on one line.
 std::string error_text(DWORD error);
 // `text` in the system's ANSI code page, as the add-on's own lines are.
