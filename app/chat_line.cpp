@@ -1,16 +1,18 @@
 #include "chat_line.h"
 
 #include <cstring>
-#include <initializer_list>
 
-void rewrite_chat_line(IS_MST& mst, const ChatLine& line, const Settings& settings) {
+void write_chat_text(IS_MST& mst, std::initializer_list<const char*> parts) {
     constexpr std::size_t room = MST_MSG_SIZE - 1;
-    const char* value = line.setting != nullptr ? settings.*line.setting : "";
     std::size_t n = 0;
-    for (const char* part : {line.head, value}) {
+    for (const char* part : parts) {
         for (; *part != '\0' && n < room; ++part) mst.Msg[n++] = *part;
     }
     mst.Msg[n] = '\0';
+}
+
+void rewrite_chat_line(IS_MST& mst, const ChatLine& line, const Settings& settings) {
+    write_chat_text(mst, {line.head, line.setting != nullptr ? settings.*line.setting : ""});
 }
 
 IS_MST make_chat_record() {

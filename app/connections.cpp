@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "packets.h"
+#include "request_record.h"
 
 namespace {
 
@@ -32,10 +33,6 @@ bool is_connection_list_answer(PacketView ncn) {
 
 void ask_for_connections(PacketSink& sink, const Settings& settings) {
     if (settings.light_from != LightFrom::admins) return;
-    IS_TINY tiny{};
-    tiny.Size = sizeof tiny;
-    tiny.Type = TYPE_TINY;
-    tiny.ReqI = CONNECTION_LIST_REQI;
-    tiny.SubT = TINY_NCN;
+    const IS_TINY tiny = make_request_record(CONNECTION_LIST_REQI, TINY_NCN);
     sink.write_packet(&tiny);
 }

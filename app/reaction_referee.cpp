@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "chat_line.h"
+#include "request_record.h"
 
 namespace {
 
@@ -43,19 +44,6 @@ std::uint32_t difference(std::uint32_t later, std::uint32_t earlier) {
     return d > 0x7FFFFFFFu ? 0 : d;
 }
 
-// Appends to a chat line, cut after the 63rd character like every chat line.
-class LineWriter {
-public:
-    explicit LineWriter(IS_MST& mst) : mst_(mst) {}
-    void add(const char* text) {
-        while (*text != '\0' && used_ < MST_MSG_SIZE - 1) mst_.Msg[used_++] = *text++;
-    }
-
-private:
-    IS_MST& mst_;
-    std::size_t used_ = 0;
-};
-
 // Seconds with two decimals from hundredths: 31 -> "0.31", 1234 -> "12.34".
 void seconds_text(std::uint32_t hundredths, char (&text)[16]) {
     std::snprintf(text, sizeof text, "%lu.%02lu", static_cast<unsigned long>(hundredths / 100),
@@ -64,22 +52,11 @@ void seconds_text(std::uint32_t hundredths, char (&text)[16]) {
 
 }  // namespace
 
-IS_TINY make_time_request(std::uint8_t reqi) {
-    IS_TINY tiny{};
-    tiny.Size = sizeof tiny;
-    tiny.Type = TYPE_TINY;
-    tiny.ReqI = reqi;
-    tiny.SubT = TINY_GTH;
-    return tiny;
-}
+IS_TINY make_time_request(std::uint8_t reqi) { return make_request_record(reqi, TINY_GTH); }
 
 void ask_for_players(PacketSink& sink, const Settings& settings) {
     if (settings.reaction_times != ReactionTimes::on) return;
-    IS_TINY tiny{};
-    tiny.Size = sizeof tiny;
-    tiny.Type = TYPE_TINY;
-    tiny.ReqI = PLAYER_LIST_REQI;
-    tiny.SubT = TINY_NPL;
+    const IS_TINY tiny = make_request_record(PLAYER_LIST_REQI, TINY_NPL);
     sink.write_packet(&tiny);
 }
 
@@ -196,7 +173,7 @@ void ReactionReferee::read_car_state(PacketView packet) {
 void ReactionReferee::post_result(const Light& light, PacketSink& sink) const {
     if (light.start_count == 0) {
         IS_MST mst = make_chat_record();
-        LineWriter(mst).add(NO_START_LINE);
+        write_chat_text(mst, {NO_START_LINE});
         sink.write_packet(&mst);
         return;
     }
@@ -233,13 +210,10 @@ void ReactionReferee::post_result(const Light& light, PacketSink& sink) const {
         const std::uint32_t hundredths = milliseconds_ ? ranked.by / 10 : ranked.by;
         char seconds[16];
         seconds_text(hundredths, seconds);
+        // Each line cut after the 63rd character like every chat line.
         IS_MST mst = make_chat_record();
-        LineWriter line(mst);
-        line.add(jump ? JUMP_HEAD : REACTION_HEAD);
-        line.add(light.starts[ranked.start].name);
-        line.add(jump ? JUMP_MIDDLE : REACTION_MIDDLE);
-        line.add(seconds);
-        line.add(jump ? JUMP_TAIL : REACTION_TAIL);
+        write_chat_text(mst, {jump ? JUMP_HEAD : REACTION_HEAD, light.starts[ranked.start].name,
+                              jump ? JUMP_MIDDLE : REACTION_MIDDLE, seconds, jump ? JUMP_TAIL : REACTION_TAIL});
         sink.write_packet(&mst);
         ++lines;
     };
