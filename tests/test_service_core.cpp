@@ -204,6 +204,28 @@ TEST(LogRotation, ALogHeldOpenLosesNoOldLog) {
     EXPECT_TRUE(rotation.rotate(fs).note.empty());
 }
 
+TEST(LogRotation, ALogStillHeldAtTheNextStartOfTheServiceGetsNoSecondNote) {
+    MemoryFiles fs;
+    fs.files = {{"L", "grown past the limit"}, {"L.1", "one"}};
+    fs.held = {"L"};
+    // A new run of the wrapper that finds its log past the limit.
+    LogRotation rotation("L", 10);
+    rotation.resume_stretch();
+    for (int line = 0; line < 3; ++line) {
+        const RotationResult r = rotation.rotate(fs);
+        EXPECT_EQ(r.outcome, Rotated::held);
+        EXPECT_EQ(r.note, "") << "the earlier run noted this stretch";
+    }
+    fs.held.clear();
+    const RotationResult moved = rotation.rotate(fs);
+    EXPECT_EQ(moved.outcome, Rotated::moved);
+    EXPECT_EQ(fs.files.at("L.1"), "grown past the limit");
+    EXPECT_EQ(fs.files.at("L.2"), "one");
+    fs.files["L"] = "later";
+    fs.held = {"L"};
+    EXPECT_NE(rotation.rotate(fs).note, "") << "a new stretch, a new note";
+}
+
 TEST(LogRotation, AnOldLogHeldOpenKeepsTheMovedOneUnderItsOwnName) {
     MemoryFiles fs;
     fs.files = {{"L", "now"}, {"L.1", "one"}, {"L.2", "two"}};

@@ -99,6 +99,11 @@ TEST(ServiceVerbs, ReadsTheVerbsAndTheirServer) {
         {{L"log", L"one", L"100001"}, Verb::log, L"", true, false, "past the most"},
         {{L"log", L"one", L"5", L"6"}, Verb::log, L"", true, false, "two counts"},
         {{L"ADD", L"one"}, Verb::help, L"", true, false, "verbs are lower case"},
+        {{L"add", L"--help"}, Verb::help, L"", false, false, "a verb's --help: the usage, no server called --help"},
+        {{L"stop", L"-h"}, Verb::help, L"", false, false, "a verb's -h: the usage, nothing stopped"},
+        {{L"remove", L"one", L"/?"}, Verb::help, L"", false, false, "/? after a name: the usage, nothing removed"},
+        {{L"stop-all", L"--help"}, Verb::help, L"", false, false, "the installer's verbs too"},
+        {{L"log", L"one", L"-h"}, Verb::help, L"", false, false, "in place of the count"},
     };
     for (const Case& c : cases) {
         const Command command = parse_command(c.args);

@@ -40,6 +40,9 @@ DWORD LogFile::open() {
     LARGE_INTEGER end;
     if (!SetFilePointerEx(file_, LARGE_INTEGER{}, &end, FILE_END)) return GetLastError();
     size_ = static_cast<std::uint64_t>(end.QuadPart);
+    // Each start of the service is a new process: a log still held open
+    // since the last one keeps the one note that run wrote.
+    if (size_ > limit_) rotation_.resume_stretch();
     return 0;
 }
 

@@ -46,6 +46,11 @@ public:
     // handle of the log, and opens it again after (a fresh file on moved).
     RotationResult rotate(LogFiles& files);
 
+    // The log was past its limit already when this run of the wrapper
+    // opened it: only a move that failed lets it grow so, and that run wrote
+    // the stretch's note. A failed move now adds no second one.
+    void resume_stretch() { held_ = true; }
+
     std::string old_path(int n) const;
     std::string moving_path() const { return log_ + LOG_MOVING_SUFFIX; }
 

@@ -68,7 +68,8 @@ bool installer_verb(Verb verb) {
 Command parse_command(const std::vector<std::wstring>& args) {
     Command command;
     if (args.empty()) return command;
-    if (args.size() == 1 && (args[0] == L"--help" || args[0] == L"-h" || args[0] == L"/?")) return command;
+    const auto help_word = [](const std::wstring& a) { return a == L"--help" || a == L"-h" || a == L"/?"; };
+    if (args.size() == 1 && help_word(args[0])) return command;
     // The service's own command line (service_options.h reads the rest).
     if (args[0] == L"--server") {
         command.verb = Verb::service;
@@ -81,6 +82,10 @@ Command parse_command(const std::vector<std::wstring>& args) {
         command.error = "unknown command \"" + printable(args[0]) + "\"";
         return command;
     }
+    // "add --help" asks for the usage: read as a name, it would make a
+    // server called "--help" (and "stop -h" would stop one called "-h").
+    for (std::size_t i = 1; i < args.size(); ++i)
+        if (help_word(args[i])) return command;
     command.verb = found->verb;
     const std::string word = printable(args[0]);
     switch (found->takes) {
